@@ -1,0 +1,86 @@
+#include "dialogue/dialogue.hpp"
+
+#include <optional>
+
+#include "dialogue/title_banner.hpp"
+#include "invite/access_levels.hpp"
+
+namespace torvikan {
+namespace {
+
+constexpr std::string_view line_end = "\n";
+
+// The dialogue stops at the first failed read or write; this carries why.
+using stop = std::optional<dialogue_end>;
+
+stop ask(console& io, std::string_view prompt, std::string& answer) {
+    if (!io.write({prompt})) {
+        return dialogue_end::write_failed;
+    }
+    switch (io.read_line(answer)) {
+        case read_status::line:
+            return std::nullopt;
+        case read_status::end_of_input:
+            return dialogue_end::input_ended;
+        case read_status::failed:
+            break;
+    }
+    return dialogue_end::read_failed;
+}
+
+stop write_link(console& io, const std::string& id, const std::string& type) {
+    const access_level* level = find_access_level(type);
+    if (level == nullptr) {
+        return std::nullopt;
+    }
+    const auto [head, client_id, tail] = invite_link_pieces(id, *level);
+    if (!io.write({head, client_id, tail, line_end})) {
+        return dialogue_end::write_failed;
+    }
+    return std::nullopt;
+}
+
+stop count_down(console& io) {
+    if (!io.write({"\n    Create\n    \n"})) {
+        return dialogue_end::write_failed;
+    }
+    for (const std::string_view step : {"1\n", "2\n", "3\n"}) {
+        io.pause_one_second();
+        if (!io.write({step})) {
+            return dialogue_end::write_failed;
+        }
+    }
+    return std::nullopt;
+}
+
+stop run_cycle(console& io, std::string& id, std::string& type) {
+    if (!io.write({title_banner, line_end})) {
+        return dialogue_end::write_failed;
+    }
+    if (const stop end = ask(io, id_prompt, id)) {
+        return end;
+    }
+    if (const stop end = ask(io, level_prompt, type)) {
+        return end;
+    }
+    if (const stop end = write_link(io, id, type)) {
+        return end;
+    }
+    return count_down(io);
+}
+
+}  // namespace
+
+dialogue_end run_dialogue(console& io) {
+    // The answers are reused from cycle to cycle only to keep their storage;
+    // every cycle overwrites both before it uses them.
+    std::string id;
+    std::string type;
+    for (;;) {
+        if (const stop end = run_cycle(io, id, type)) {
+            return *end;
+        }
+    }
+}
+
+}  // namespace torvikan

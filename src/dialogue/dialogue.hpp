@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dialogue/console.hpp"
+
+namespace torvikan {
+
+inline constexpr std::string_view id_prompt = "ID: ";
+inline constexpr std::string_view level_prompt = "ADMIN/NORMAL/KICK-BAN: ";
+
+enum class dialogue_end { input_ended, read_failed, write_failed };
+
+// Runs cycles until input ends or a read or write fails, and says which.
+dialogue_end run_dialogue(console& io);
+
+// The program: the dialogue on the standard streams. Ends the process with
+// a failure status when the dialogue stops.
+[[noreturn]] void run_dialogue();
+
+}  // namespace torvikan

@@ -1,0 +1,5 @@
+#include "dialogue/dialogue.hpp"
+
+int main() {
+    torvikan::run_dialogue();
+}

@@ -1,0 +1,130 @@
+#include "dialogue/posix_console.hpp"
+
+#include <poll.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "dialogue/dialogue.hpp"
+
+namespace torvikan {
+namespace {
+
+constexpr std::size_t max_pieces = 8;
+
+// A descriptor left in non-blocking mode by whoever opened it would make a
+// full pipe look like a failure; wait until it can take more instead.
+bool wait_until_writable(int fd) {
+    pollfd request{fd, POLLOUT, 0};
+    return ::poll(&request, 1, -1) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+int write_all(int fd, std::initializer_list<std::string_view> pieces) {
+    std::array<iovec, max_pieces> vector{};
+    int count = 0;
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) {
+            vector.at(static_cast<std::size_t>(count++)) =
+                iovec{const_cast<char*>(piece.data()), piece.size()};
+        }
+    }
+    iovec* next = vector.data();
+    while (count > 0) {
+        const ssize_t written = ::writev(fd, next, count);
+        if (written < 0) {
+            if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+                                   wait_until_writable(fd))) {
+                continue;
+            }
+            return errno;
+        }
+        auto left = static_cast<std::size_t>(written);
+        while (count > 0 && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
+    }
+    return 0;
+}
+
+posix_console::posix_console()
+    : input_([this](std::span<char> buffer) -> std::ptrdiff_t {
+          for (;;) {
+              const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+              if (count >= 0) {
+                  return count;
+              }
+              if (errno != EINTR) {
+                  error_ = errno;
+                  return -1;
+              }
+          }
+      }) {}
+
+bool posix_console::write(std::initializer_list<std::string_view> pieces) {
+    error_ = write_all(STDOUT_FILENO, pieces);
+    return error_ == 0;
+}
+
+read_status posix_console::read_line(std::string& answer) {
+    return input_.read_line(answer);
+}
+
+void posix_console::pause_one_second() {
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += 1;
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+namespace {
+
+// Says on standard error why the dialogue stopped. Input that ends is the
+// normal way out, so it gets no message; on a terminal a line end moves the
+// shell's prompt off the line of the dialogue's own prompt.
+void report(dialogue_end end, int error) {
+    const bool on_terminal = ::isatty(STDERR_FILENO) == 1;
+    const std::string_view fresh_line = on_terminal ? "\n" : "";
+    switch (end) {
+        case dialogue_end::input_ended:
+            write_all(STDERR_FILENO, {fresh_line});
+            return;
+        case dialogue_end::read_failed:
+            write_all(STDERR_FILENO, {fresh_line, "torvikan: cannot read standard input: ",
+                                      std::strerror(error), "\n"});
+            return;
+        case dialogue_end::write_failed:
+            write_all(STDERR_FILENO,
+                      {"torvikan: cannot write standard output: ", std::strerror(error), "\n"});
+            return;
+    }
+}
+
+}  // namespace
+
+void run_dialogue() {
+    // A reader that goes away must surface as a failed write that is
+    // reported, not as a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_console io;
+    const dialogue_end end = run_dialogue(io);
+    report(end, io.error());
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace torvikan

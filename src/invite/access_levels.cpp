@@ -1,0 +1,41 @@
+#include "invite/access_levels.hpp"
+
+#include <algorithm>
+
+namespace torvikan {
+
+static_assert(as1.starts_with(endpoint_origin));
+static_assert(as1.substr(endpoint_origin.size()) == "/oauth2/authorize?client_id=");
+static_assert(std::ranges::all_of(access_levels, [](const access_level& level) {
+    return level.tail.starts_with(tail_prefix);
+}));
+// The values need 33 bits; anything narrower than 64 bits would truncate them.
+static_assert(permission_value(access_levels[0]) == 0x1CFFFDFC1);
+static_assert(permission_value(access_levels[1]) == 0x1FFFFFFFF);
+static_assert(permission_value(access_levels[2]) == 0x1CFFFDFC7);
+
+const access_level* find_access_level(std::string_view text) noexcept {
+    const auto found = std::ranges::find(access_levels, text, &access_level::label);
+    return found == access_levels.end() ? nullptr : &*found;
+}
+
+std::array<std::string_view, 3> invite_link_pieces(std::string_view id,
+                                                   const access_level& level) noexcept {
+    return {as1, id, level.tail};
+}
+
+std::string compose_invite_link(std::string_view id, const access_level& level) {
+    std::string link;
+    const auto pieces = invite_link_pieces(id, level);
+    std::size_t size = 0;
+    for (const auto piece : pieces) {
+        size += piece.size();
+    }
+    link.reserve(size);
+    for (const auto piece : pieces) {
+        link += piece;
+    }
+    return link;
+}
+
+}  // namespace torvikan

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace torvikan {
+
+// Scheme and host of Discord's web application, without a trailing slash.
+inline constexpr std::string_view endpoint_origin = "https://discord.com";
+
+// Head of every invite link; the client identifier follows it directly.
+inline constexpr std::string_view as1 =
+    "https://discord.com/oauth2/authorize?client_id=";
+
+// What each level's link carries after the client identifier.
+inline constexpr std::string_view as2 = "&scope=bot&permissions=7784619969";
+inline constexpr std::string_view asn3 = "&scope=bot&permissions=8589934591";
+inline constexpr std::string_view asn4 = "&scope=bot&permissions=7784619975";
+
+inline constexpr std::string_view tail_prefix = "&scope=bot&permissions=";
+
+struct access_level {
+    std::string_view label;
+    std::string_view tail;
+};
+
+// In the order in which the prompt names them.
+inline constexpr std::array<access_level, 3> access_levels{{
+    {"ADMIN", as2},
+    {"NORMAL", asn3},
+    {"KICK-BAN", asn4},
+}};
+
+// The level whose label equals the text exactly, or nullptr.
+const access_level* find_access_level(std::string_view text) noexcept;
+
+// The three pieces of an invite link, in order; they point into `id` and
+// into constants, so a long identifier is never copied to write its link.
+std::array<std::string_view, 3> invite_link_pieces(std::string_view id,
+                                                   const access_level& level) noexcept;
+
+std::string compose_invite_link(std::string_view id, const access_level& level);
+
+// The level's permission bit set, read from the decimal number in its tail.
+constexpr std::uint64_t permission_value(const access_level& level) noexcept {
+    std::uint64_t value = 0;
+    for (const char digit : level.tail.substr(tail_prefix.size())) {
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return value;
+}
+
+}  // namespace torvikan
