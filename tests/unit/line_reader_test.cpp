@@ -1,0 +1,116 @@
+#include "dialogue/line_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace torvikan {
+namespace {
+
+using namespace std::string_literals;
+
+// Hands out the chunks one per read, as a pipe or a terminal would; an
+// empty deque is end of input, unless `fails_at_end` is set.
+struct scripted_input {
+    std::deque<std::string> chunks;
+    bool fails_at_end = false;
+    int reads = 0;
+
+    std::ptrdiff_t operator()(std::span<char> buffer) {
+        ++reads;
+        if (chunks.empty()) {
+            return fails_at_end ? -1 : 0;
+        }
+        std::string& chunk = chunks.front();
+        const std::size_t count = std::min(buffer.size(), chunk.size());
+        std::copy_n(chunk.begin(), count, buffer.begin());
+        chunk.erase(0, count);
+        if (chunk.empty()) {
+            chunks.pop_front();
+        }
+        return static_cast<std::ptrdiff_t>(count);
+    }
+};
+
+struct reader_case {
+    std::string name;
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
+    read_status last = read_status::end_of_input;
+    bool fails_at_end = false;
+    std::size_t chunk_size = 4096;
+};
+
+void PrintTo(const reader_case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class line_reader_cases : public testing::TestWithParam<reader_case> {};
+
+TEST_P(line_reader_cases, yields_each_line_without_its_terminator) {
+    const reader_case& c = GetParam();
+    scripted_input input{{c.chunks.begin(), c.chunks.end()}, c.fails_at_end};
+    line_reader reader([&](std::span<char> buffer) { return input(buffer); }, c.chunk_size);
+    std::string line;
+    for (const std::string& expected : c.lines) {
+        ASSERT_EQ(reader.read_line(line), read_status::line);
+        EXPECT_EQ(line, expected);
+    }
+    EXPECT_EQ(reader.read_line(line), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    streams, line_reader_cases,
+    testing::Values(
+        reader_case{"lf", {"42\nADMIN\n"}, {"42", "ADMIN"}},
+        reader_case{"crlf", {"42\r\nADMIN\r\n"}, {"42", "ADMIN"}},
+        reader_case{"lone_cr", {"42\rADMIN\r"}, {"42", "ADMIN"}},
+        reader_case{"mixed", {"a\rb\r\nc\nd\r\r\ne"}, {"a", "b", "c", "d", "", "e"}},
+        reader_case{"empty_lines", {"\n\r\n\r\n"}, {"", "", ""}},
+        reader_case{"only_crs", {"\r\r\r"}, {"", "", ""}},
+        reader_case{"crlf_split_across_reads", {"42\r", "\nADMIN\n"}, {"42", "ADMIN"}},
+        reader_case{"cr_then_end_of_input", {"42\r"}, {"42"}},
+        reader_case{"cr_then_lf_then_end", {"42\r", "\n"}, {"42"}},
+        reader_case{"last_line_unterminated", {"42\nADMIN"}, {"42", "ADMIN"}},
+        reader_case{"line_across_reads", {"4", "2", "\n"}, {"42"}},
+        reader_case{"keeps_spaces_and_tabs", {" \t42 \t\n"}, {" \t42 \t"}},
+        reader_case{"keeps_nul_and_invalid_utf8", {"a\0b\xff\xc3\n"s}, {"a\0b\xff\xc3"s}},
+        reader_case{"keeps_escape_sequences", {"\x1b[31mred\x1b[0m\n"}, {"\x1b[31mred\x1b[0m"}},
+        reader_case{"line_longer_than_the_buffer", {std::string(100, 'x') + "\ny"},
+                    {std::string(100, 'x'), "y"}, read_status::end_of_input, false, 7},
+        reader_case{"crlf_at_buffer_edge", {"abc\r\ndef\n"}, {"abc", "def"},
+                    read_status::end_of_input, false, 4},
+        reader_case{"nothing", {}, {}},
+        reader_case{"read_error", {"42\n"}, {"42"}, read_status::failed, true},
+        reader_case{"read_error_mid_line", {"42\nAD"}, {"42"}, read_status::failed, true},
+        reader_case{"read_error_after_cr", {"42\r"}, {"42"}, read_status::failed, true}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
+    scripted_input input{{"42\r", "\nADMIN\n"}};
+    line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+    std::string line;
+    ASSERT_EQ(reader.read_line(line), read_status::line);
+    EXPECT_EQ(line, "42");
+    EXPECT_EQ(input.reads, 1) << "waited for a byte after the CR";
+    ASSERT_EQ(reader.read_line(line), read_status::line);
+    EXPECT_EQ(line, "ADMIN");
+    EXPECT_TRUE(reader.dropped_lf());
+}
+
+TEST(line_reader, reports_the_terminators_it_removed) {
+    scripted_input input{{"a\r", "\nb\r\nc\rd"}};
+    line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+    std::string rebuilt;
+    std::string line;
+    while (reader.read_line(line) == read_status::line) {
+        rebuilt += (reader.dropped_lf() ? "\n" : "") + line + std::string(reader.terminator());
+    }
+    EXPECT_EQ(rebuilt, "a\r\nb\r\nc\rd");
+}
+
+}  // namespace
+}  // namespace torvikan
