@@ -124,7 +124,7 @@ void run_dialogue() {
     posix_console io;
     const dialogue_end end = run_dialogue(io);
     report(end, io.error());
-    std::_Exit(EXIT_FAILURE);
+    std::exit(EXIT_FAILURE);
 }
 
 }  // namespace torvikan

@@ -1,0 +1,122 @@
+"""Shared pieces of the end-to-end tests: the binary, the expected bytes and
+small helpers to run it through pipes or a pseudo-terminal."""
+
+import os
+import pty
+import select
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
+FIXTURES = Path(__file__).resolve().parent.parent / "fixtures"
+
+# What every cycle opens with: the banner and its line end.
+BANNER = (FIXTURES / "title_banner.txt").read_bytes()
+ID_PROMPT = b"ID: "
+LEVEL_PROMPT = b"ADMIN/NORMAL/KICK-BAN: "
+COUNTDOWN = b"\n    Create\n    \n1\n2\n3\n"
+HEAD = b"https://discord.com/oauth2/authorize?client_id="
+TAILS = {
+    b"ADMIN": b"&scope=bot&permissions=7784619969",
+    b"NORMAL": b"&scope=bot&permissions=8589934591",
+    b"KICK-BAN": b"&scope=bot&permissions=7784619975",
+}
+
+
+def link(identifier: bytes, label: bytes) -> bytes:
+    return HEAD + identifier + TAILS[label]
+
+
+def cycle(identifier: bytes, label: bytes) -> bytes:
+    """The bytes of one full cycle through a pipe, which echoes nothing."""
+    written = link(identifier, label) + b"\n" if label in TAILS else b""
+    return BANNER + ID_PROMPT + LEVEL_PROMPT + written + COUNTDOWN
+
+
+def last_prompt() -> bytes:
+    """What the cycle that meets the end of input writes."""
+    return BANNER + ID_PROMPT
+
+
+class Run:
+    def __init__(self, stdout, stderr, status, seconds):
+        self.stdout, self.stderr, self.status, self.seconds = stdout, stderr, status, seconds
+
+
+def run(stdin=b"", args=(), timeout=60, **popen):
+    """Runs the binary with `stdin` (bytes, or a file object) through pipes."""
+    popen.setdefault("stdout", subprocess.PIPE)
+    popen.setdefault("stderr", subprocess.PIPE)
+    if isinstance(stdin, bytes):
+        popen["input"] = stdin
+    else:
+        popen["stdin"] = stdin
+    started = time.monotonic()
+    done = subprocess.run([BINARY, *args], timeout=timeout, **popen)
+    return Run(done.stdout, done.stderr, done.returncode, time.monotonic() - started)
+
+
+def read_until(fd, wanted: bytes, seen: bytearray, timeout: float) -> float:
+    """Reads from `fd` into `seen` until it holds `wanted`; returns the time
+    it arrived. Fails the test on timeout or end of output."""
+    deadline = time.monotonic() + timeout
+    while wanted not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError(f"{wanted!r} did not come within {timeout} s; got {bytes(seen)!r}")
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the terminal's other side has closed
+            chunk = b""
+        if not chunk:
+            raise AssertionError(f"output ended before {wanted!r}; got {bytes(seen)!r}")
+        seen += chunk
+    return time.monotonic()
+
+
+def quiet_for(fd, seconds: float) -> bool:
+    """True when nothing arrives on `fd` for `seconds`."""
+    return not select.select([fd], [], [], seconds)[0]
+
+
+class Terminal:
+    """The binary on a pseudo-terminal, as a user at a shell would run it:
+    standard input, output and error all on the terminal."""
+
+    def __init__(self):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.execv(BINARY, [BINARY])
+            finally:
+                os._exit(127)
+        self.seen = bytearray()
+
+    def expect(self, wanted: bytes, timeout: float = 5) -> float:
+        return read_until(self.fd, wanted, self.seen, timeout)
+
+    def type(self, keys: bytes):
+        os.write(self.fd, keys)
+
+    def wait(self, timeout: float = 5) -> int:
+        """The raw wait status once the program has ended."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.pid = 0
+                return status
+            if select.select([self.fd], [], [], 0.02)[0]:
+                try:
+                    self.seen += os.read(self.fd, 65536)
+                except OSError:
+                    pass
+        raise AssertionError(f"still running after {timeout} s")
+
+    def close(self):
+        if self.pid:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)

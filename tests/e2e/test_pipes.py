@@ -1,0 +1,177 @@
+"""The program through pipes: exact bytes, exit status, timing and failures."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import (BANNER, BINARY, COUNTDOWN, ID_PROMPT, LEVEL_PROMPT, cycle, last_prompt,
+                     link, quiet_for, read_until, run)
+
+FAILURE = 1
+
+
+class Dialogue(unittest.TestCase):
+    def test_one_cycle_writes_the_exact_bytes_and_fails_at_end_of_input(self):
+        done = run(b"42\nKICK-BAN\n")
+        self.assertEqual(done.stdout, cycle(b"42", b"KICK-BAN") + last_prompt())
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual(done.status, FAILURE)
+        self.assertGreaterEqual(done.seconds, 3.0)
+
+    def test_three_cycles_with_every_line_terminator(self):
+        # LF, CR LF and lone CR mixed; the last answer has no terminator.
+        done = run(b"1\r\nADMIN\r2\nNORMAL\r\n3\rKICK-BAN")
+        self.assertEqual(done.stdout,
+                         cycle(b"1", b"ADMIN") + cycle(b"2", b"NORMAL")
+                         + cycle(b"3", b"KICK-BAN") + last_prompt())
+        self.assertEqual(done.status, FAILURE)
+        self.assertGreaterEqual(done.seconds, 9.0)
+
+    def test_labels_that_name_no_level_give_no_link_but_the_countdown(self):
+        done = run(b"42\nadmin\n\n\n")
+        self.assertEqual(done.stdout, cycle(b"42", b"admin") + cycle(b"", b"") + last_prompt())
+        self.assertEqual(done.status, FAILURE)
+
+    def test_identifier_goes_into_the_link_byte_for_byte(self):
+        identifier = b" a&b=c #d \t\x00\xff\xc3(\x1b[31m\xe2\x80\x94 "
+        done = run(identifier + b"\nNORMAL\n")
+        self.assertEqual(done.stdout, cycle(identifier, b"NORMAL") + last_prompt())
+
+    def test_arguments_and_environment_change_nothing(self):
+        done = run(b"42\nADMIN\n", args=["--help", "-v", "NORMAL"],
+                   env={"LANG": "C", "LC_ALL": "POSIX", "TERM": "dumb", "COLUMNS": "3"})
+        self.assertEqual(done.stdout, cycle(b"42", b"ADMIN") + last_prompt())
+        self.assertEqual(done.status, FAILURE)
+
+
+class EndOfInput(unittest.TestCase):
+    def test_at_the_id_prompt_nothing_more_is_written(self):
+        for stdin in (b"", subprocess.DEVNULL):
+            done = run(stdin)
+            self.assertEqual(done.stdout, BANNER + ID_PROMPT)
+            self.assertEqual(done.stderr, b"")
+            self.assertEqual(done.status, FAILURE)
+            self.assertLess(done.seconds, 2)
+
+    def test_at_the_level_prompt_there_is_no_link_and_no_countdown(self):
+        done = run(b"42\n")
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT + LEVEL_PROMPT)
+        self.assertEqual(done.status, FAILURE)
+        self.assertLess(done.seconds, 2)
+
+    def test_between_a_cr_and_its_lf(self):
+        done = run(b"42\r")
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT + LEVEL_PROMPT)
+        self.assertEqual(done.status, FAILURE)
+
+
+class LiveInput(unittest.TestCase):
+    """Input written while the program runs, through a pipe kept open."""
+
+    def setUp(self):
+        self.process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.seen = bytearray()
+
+    def tearDown(self):
+        self.process.kill()
+        self.process.wait()
+        self.process.stdin.close()
+        self.process.stdout.close()
+
+    def send(self, data: bytes):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def expect(self, wanted: bytes, timeout: float = 5) -> float:
+        return read_until(self.process.stdout.fileno(), wanted, self.seen, timeout)
+
+    def test_prompt_comes_before_input_and_a_lone_cr_ends_the_answer(self):
+        self.expect(BANNER + ID_PROMPT)
+        self.assertTrue(quiet_for(self.process.stdout.fileno(), 0.3))
+        self.send(b"42\r")  # the LF that may follow is not sent yet
+        self.expect(LEVEL_PROMPT, timeout=1)
+        self.send(b"\nADMIN\n")  # an LF right after a CR is part of its terminator
+        self.expect(link(b"42", b"ADMIN") + b"\n")
+
+    def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):
+        self.expect(ID_PROMPT)
+        self.send(b"42\nNORMAL\n")
+        created = self.expect(b"    Create\n    \n")
+        steps = [self.expect(b"\n1\n"), self.expect(b"\n2\n"), self.expect(b"\n3\n")]
+        banner = self.expect(b"3\n" + BANNER + ID_PROMPT, timeout=1)
+        for number, arrived in enumerate(steps, start=1):
+            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertLess(arrived - created, number + 0.5, f"step {number}")
+        self.assertLess(banner - steps[2], 0.3)
+        self.process.stdin.close()
+        self.assertEqual(self.process.wait(timeout=2), FAILURE)
+
+
+class FailedWrites(unittest.TestCase):
+    def assert_failed_write(self, done, reason: bytes):
+        self.assertEqual(done.status, FAILURE)
+        self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + reason + b"\n")
+        self.assertLess(done.seconds, 2)
+
+    def test_full_device(self):
+        with open("/dev/full", "wb") as full:
+            done = run(b"42\nADMIN\n", stdout=full, stderr=subprocess.PIPE)
+        self.assert_failed_write(done, b"No space left on device")
+
+    def test_closed_standard_output(self):
+        started = time.monotonic()
+        done = subprocess.run(f"exec {BINARY} >&-", shell=True, input=b"42\nADMIN\n",
+                              stderr=subprocess.PIPE, timeout=10)
+        self.assertEqual(done.returncode, FAILURE)
+        self.assertEqual(done.stderr,
+                         b"torvikan: cannot write standard output: Bad file descriptor\n")
+        self.assertLess(time.monotonic() - started, 2)
+
+    def test_reader_gone_before_the_first_write(self):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            done = run(b"42\nADMIN\n", stdout=writer, stderr=subprocess.PIPE)
+        finally:
+            os.close(writer)
+        self.assert_failed_write(done, b"Broken pipe")
+
+    def test_reader_gone_during_the_countdown(self):
+        reader, writer = os.pipe()
+        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=writer,
+                                   stderr=subprocess.PIPE)
+        os.close(writer)
+        process.stdin.write(b"42\nADMIN\n")
+        process.stdin.flush()
+        read_until(reader, b"Create\n    \n", bytearray(), 5)
+        os.close(reader)
+        gone = time.monotonic()
+        status = process.wait(timeout=5)  # "1" is due a second later and fails
+        self.assertLess(time.monotonic() - gone, 2)
+        self.assertEqual(status, FAILURE)
+        self.assertEqual(process.stderr.read(), b"torvikan: cannot write standard output: Broken pipe\n")
+        process.stdin.close()
+        process.stderr.close()
+
+
+class FailedReads(unittest.TestCase):
+    def test_directory_as_input(self):
+        fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            done = run(fd)
+        finally:
+            os.close(fd)
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT)
+        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Is a directory\n")
+        self.assertEqual(done.status, FAILURE)
+
+    def test_closed_standard_input(self):
+        done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT)
+        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Bad file descriptor\n")
+        self.assertEqual(done.returncode, FAILURE)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,68 @@
+"""The program on a pseudo-terminal, as a person at a shell uses it."""
+
+import os
+import signal
+import unittest
+
+from harness import ID_PROMPT, LEVEL_PROMPT, Terminal, link
+
+# The terminal turns each LF the program writes into CR LF.
+BANNER_END = b"\r\n    \r\n"
+
+
+class TerminalSession(unittest.TestCase):
+    def setUp(self):
+        self.terminal = Terminal()
+        self.addCleanup(self.terminal.close)
+
+    def start_cycle(self):
+        self.terminal.expect(BANNER_END + ID_PROMPT)
+
+    def assert_interrupted(self, status: int):
+        self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
+        self.assertEqual(os.WTERMSIG(status), signal.SIGINT)
+
+    def test_prompts_wait_for_typed_answers_and_the_link_follows(self):
+        self.start_cycle()
+        self.assertNotIn(LEVEL_PROMPT, self.terminal.seen)
+        self.terminal.type(b"42\r")  # Enter
+        self.terminal.expect(b"42\r\n" + LEVEL_PROMPT)
+        self.terminal.type(b"KICK-BAN\r")
+        self.terminal.expect(b"KICK-BAN\r\n" + link(b"42", b"KICK-BAN") + b"\r\n\r\n    Create\r\n")
+
+    def test_countdown_appears_second_by_second(self):
+        self.start_cycle()
+        self.terminal.type(b"42\rADMIN\r")
+        created = self.terminal.expect(b"    Create\r\n    \r\n")
+        for number in (1, 2, 3):
+            arrived = self.terminal.expect(f"\r\n{number}\r\n".encode())
+            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertLess(arrived - created, number + 0.5, f"step {number}")
+        self.terminal.expect(b"3\r\n\r\n\r\n", timeout=0.5)  # the next banner at once
+
+    def test_ctrl_c_at_a_prompt_interrupts(self):
+        self.start_cycle()
+        self.terminal.type(b"\x03")
+        self.assert_interrupted(self.terminal.wait(timeout=1))
+
+    def test_ctrl_c_during_the_countdown_interrupts(self):
+        self.start_cycle()
+        self.terminal.type(b"42\rNORMAL\r")
+        self.terminal.expect(b"    Create\r\n")
+        self.terminal.type(b"\x03")
+        self.assert_interrupted(self.terminal.wait(timeout=0.5))
+        self.assertNotIn(b"\r\n1\r\n", self.terminal.seen)
+
+    def test_ctrl_d_ends_with_failure_status_on_a_line_of_its_own(self):
+        self.start_cycle()
+        self.terminal.type(b"42\r")
+        self.terminal.expect(LEVEL_PROMPT)
+        self.terminal.type(b"\x04")
+        status = self.terminal.wait(timeout=1)
+        self.assertTrue(os.WIFEXITED(status), f"wait status {status:#x}")
+        self.assertEqual(os.WEXITSTATUS(status), 1)
+        self.assertTrue(self.terminal.seen.endswith(LEVEL_PROMPT + b"\r\n"), self.terminal.seen[-40:])
+
+
+if __name__ == "__main__":
+    unittest.main()
