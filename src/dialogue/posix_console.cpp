@@ -96,7 +96,8 @@ namespace {
 
 // Says on standard error why the dialogue stopped. Input that ends is the
 // normal way out, so it gets no message; on a terminal a line end moves the
-// shell's prompt off the line of the dialogue's own prompt.
+// shell's prompt off the line of the dialogue's own prompt. A diagnostic
+// that cannot be written has nowhere else to go, so its own failure is moot.
 void report(dialogue_end end, int error) {
     const bool on_terminal = ::isatty(STDERR_FILENO) == 1;
     const std::string_view fresh_line = on_terminal ? "\n" : "";
@@ -115,16 +116,22 @@ void report(dialogue_end end, int error) {
     }
 }
 
+// Runs the dialogue on the standard streams and reports how it ended; the
+// console is gone, and its buffers freed, when this returns.
+int run_and_report() {
+    posix_console io;
+    const dialogue_end end = run_dialogue(io);
+    report(end, io.error());
+    return EXIT_FAILURE;
+}
+
 }  // namespace
 
 void run_dialogue() {
     // A reader that goes away must surface as a failed write that is
     // reported, not as a silent death by SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
-    posix_console io;
-    const dialogue_end end = run_dialogue(io);
-    report(end, io.error());
-    std::exit(EXIT_FAILURE);
+    std::exit(run_and_report());
 }
 
 }  // namespace torvikan

@@ -1,0 +1,26 @@
+# The hardened build: position-independent executable, full RELRO, stack
+# protector, fortified libc calls and a non-executable stack. On by default;
+# sanitizer builds leave it out, since the sanitizers bring their own checks.
+option(TORVIKAN_HARDEN "Build with the usual exploit mitigations" ON)
+
+if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE)
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=3 -Werror")
+    check_cxx_source_compiles("#include <cstring>\nint main() {}" TORVIKAN_HAS_FORTIFY_3)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(TORVIKAN_HAS_FORTIFY_3)
+        set(fortify_level 3)
+    else()
+        set(fortify_level 2)
+    endif()
+
+    add_compile_options(
+        -fstack-protector-strong
+        # glibc fortifies only optimised code and warns otherwise.
+        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
+    add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+endif()

@@ -1,0 +1,104 @@
+"""The program against hostile input and output: huge and odd lines, slow
+readers, and signals. Each case ends as it must or writes exactly the right
+bytes."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import (BANNER, BINARY, COUNTDOWN, HEAD, ID_PROMPT, LEVEL_PROMPT, TAILS, cycle,
+                     last_prompt, read_until, run)
+
+FAILURE = 1
+MiB = 1 << 20
+
+
+class HugeInput(unittest.TestCase):
+    def test_100_mib_of_nul_bytes_without_a_line_end(self):
+        with subprocess.Popen(["head", "-c", "100M", "/dev/zero"], stdout=subprocess.PIPE) as zeros:
+            done = run(zeros.stdout)
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT + LEVEL_PROMPT)
+        self.assertEqual(done.status, FAILURE)
+
+    def test_256_mib_identifier(self):
+        size = 256 * MiB
+        with tempfile.TemporaryFile() as answers, tempfile.TemporaryFile() as output:
+            answers.write(b"7" * size + b"\r\nNORMAL\n")
+            answers.seek(0)
+            done = run(answers, stdout=output, timeout=120)
+            self.assertEqual(done.status, FAILURE)
+            self.assertEqual(done.stderr, b"")
+            before = BANNER + ID_PROMPT + LEVEL_PROMPT + HEAD
+            after = TAILS[b"NORMAL"] + b"\n" + COUNTDOWN + last_prompt()
+            self.assertEqual(os.fstat(output.fileno()).st_size, len(before) + size + len(after))
+            output.seek(0)
+            self.assertEqual(output.read(len(before)), before)
+            self.assertEqual(output.read(size), b"7" * size)
+            self.assertEqual(output.read(), after)
+
+
+class OddLines(unittest.TestCase):
+    def test_a_line_of_only_crs_is_empty_answers(self):
+        done = run(b"\r\r\r\r\r")
+        self.assertEqual(done.stdout,
+                         cycle(b"", b"") + cycle(b"", b"") + BANNER + ID_PROMPT + LEVEL_PROMPT)
+        self.assertEqual(done.status, FAILURE)
+
+    def test_escape_sequences_and_invalid_utf8_as_labels_are_no_level(self):
+        done = run(b"42\n\x1b[2JADMIN\n42\nADMIN\xff\n")
+        self.assertEqual(done.stdout, cycle(b"42", b"") + cycle(b"42", b"") + last_prompt())
+
+
+class SlowReader(unittest.TestCase):
+    def test_a_reader_that_takes_its_time_gets_every_byte(self):
+        identifier = b"9" * (2 * MiB)  # far more than a pipe holds
+        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        process.stdin.write(identifier + b"\nKICK-BAN\n")
+        process.stdin.close()
+        received = bytearray()
+        while chunk := process.stdout.read1(16384):
+            received += chunk
+            time.sleep(0.001)
+        self.assertEqual(process.wait(timeout=10), FAILURE)
+        process.stdout.close()
+        self.assertEqual(bytes(received), cycle(identifier, b"KICK-BAN") + last_prompt())
+
+
+class Signals(unittest.TestCase):
+    def start(self, answers: bytes):
+        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(process.stdout.close)
+        self.addCleanup(process.stdin.close)
+        self.addCleanup(process.kill)
+        process.stdin.write(answers)
+        process.stdin.flush()
+        return process
+
+    def assert_killed_by(self, process, number: int):
+        status = process.wait(timeout=2)
+        self.assertEqual(status, -number)
+
+    def test_sigterm_and_sighup_at_a_prompt(self):
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            process = self.start(b"")
+            seen = bytearray()
+            read_until(process.stdout.fileno(), ID_PROMPT, seen, 5)
+            process.send_signal(number)
+            self.assert_killed_by(process, number)
+            self.assertEqual(bytes(seen) + process.stdout.read(), BANNER + ID_PROMPT)
+
+    def test_sigterm_during_the_countdown_leaves_whole_lines(self):
+        process = self.start(b"42\nADMIN\n")
+        seen = bytearray()
+        read_until(process.stdout.fileno(), b"\n1\n", seen, 5)
+        process.send_signal(signal.SIGTERM)
+        self.assert_killed_by(process, signal.SIGTERM)
+        seen += process.stdout.read()
+        self.assertEqual(bytes(seen), cycle(b"42", b"ADMIN")[:-len(b"2\n3\n")])
+
+
+if __name__ == "__main__":
+    unittest.main()
