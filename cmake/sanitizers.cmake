@@ -6,3 +6,8 @@ if(TORVIKAN_SANITIZE)
     add_compile_options(${sanitizer_flags})
     add_link_options(${sanitizer_flags})
 endif()
+
+# The fuzzers see coverage of the library code too.
+if(TORVIKAN_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,5 +1,3 @@
 #include "dialogue/dialogue.hpp"
 
-int main() {
-    torvikan::run_dialogue();
-}
+int main() { torvikan::run_dialogue(); }

@@ -41,8 +41,8 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     while (count > 0) {
         const ssize_t written = ::writev(fd, next, count);
         if (written < 0) {
-            if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                   wait_until_writable(fd))) {
+            if (errno == EINTR ||
+                ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd))) {
                 continue;
             }
             return errno;
@@ -80,9 +80,7 @@ bool posix_console::write(std::initializer_list<std::string_view> pieces) {
     return error_ == 0;
 }
 
-read_status posix_console::read_line(std::string& answer) {
-    return input_.read_line(answer);
-}
+read_status posix_console::read_line(std::string& answer) { return input_.read_line(answer); }
 
 void posix_console::pause_one_second() {
     timespec deadline{};
@@ -106,8 +104,9 @@ void report(dialogue_end end, int error) {
             write_all(STDERR_FILENO, {fresh_line});
             return;
         case dialogue_end::read_failed:
-            write_all(STDERR_FILENO, {fresh_line, "torvikan: cannot read standard input: ",
-                                      std::strerror(error), "\n"});
+            write_all(
+                STDERR_FILENO,
+                {fresh_line, "torvikan: cannot read standard input: ", std::strerror(error), "\n"});
             return;
         case dialogue_end::write_failed:
             write_all(STDERR_FILENO,
@@ -129,8 +128,9 @@ int run_and_report() {
 
 void run_dialogue() {
     // A reader that goes away must surface as a failed write that is
-    // reported, not as a silent death by SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
+    // reported, not as a silent death by SIGPIPE. Ignoring a valid signal
+    // cannot fail.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     std::exit(run_and_report());
 }
 

@@ -1,5 +1,6 @@
 #include "dialogue/title_banner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -10,6 +11,7 @@ namespace {
 
 struct glyph {
     char letter;
+    // cppcheck-suppress unusedStructMember ; read in a template it does not follow
     std::array<std::string_view, 6> rows;
 };
 
@@ -32,17 +34,21 @@ constexpr std::string_view word_gap = "\u2003\u2003";  // two EM SPACEs
 // Each entry is one text line of the banner; words are separated by spaces
 // here and by `word_gap` in the banner. An empty entry is an empty line.
 constexpr std::array<std::string_view, 6> layout{
-    "", "", "TORVIKAN", "", "BOT BY BEVRY", "",
+    "",
+    "",
+    "TORVIKAN",
+    "",
+    "BOT BY BEVRY",
+    "",
 };
 constexpr std::string_view last_line = "    ";
 
 constexpr const glyph& glyph_of(char letter) {
-    for (const glyph& candidate : glyphs) {
-        if (candidate.letter == letter) {
-            return candidate;
-        }
+    const auto found = std::ranges::find(glyphs, letter, &glyph::letter);
+    if (found == glyphs.end()) {
+        throw "no glyph for this letter";  // a compile error in constant evaluation
     }
-    throw "no glyph for this letter";  // a compile error in constant evaluation
+    return *found;
 }
 
 // Calls `emit` with every piece of the banner, in order.

@@ -26,13 +26,7 @@ std::array<std::string_view, 3> invite_link_pieces(std::string_view id,
 
 std::string compose_invite_link(std::string_view id, const access_level& level) {
     std::string link;
-    const auto pieces = invite_link_pieces(id, level);
-    std::size_t size = 0;
-    for (const auto piece : pieces) {
-        size += piece.size();
-    }
-    link.reserve(size);
-    for (const auto piece : pieces) {
+    for (const std::string_view piece : invite_link_pieces(id, level)) {
         link += piece;
     }
     return link;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,7 @@ namespace torvikan {
 inline constexpr std::string_view endpoint_origin = "https://discord.com";
 
 // Head of every invite link; the client identifier follows it directly.
-inline constexpr std::string_view as1 =
-    "https://discord.com/oauth2/authorize?client_id=";
+inline constexpr std::string_view as1 = "https://discord.com/oauth2/authorize?client_id=";
 
 // What each level's link carries after the client identifier.
 inline constexpr std::string_view as2 = "&scope=bot&permissions=7784619969";
@@ -45,11 +45,11 @@ std::string compose_invite_link(std::string_view id, const access_level& level);
 
 // The level's permission bit set, read from the decimal number in its tail.
 constexpr std::uint64_t permission_value(const access_level& level) noexcept {
-    std::uint64_t value = 0;
-    for (const char digit : level.tail.substr(tail_prefix.size())) {
-        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    }
-    return value;
+    const std::string_view digits = level.tail.substr(tail_prefix.size());
+    return std::accumulate(
+        digits.begin(), digits.end(), std::uint64_t{0}, [](std::uint64_t value, char digit) {
+            return value * 10 + static_cast<std::uint64_t>(digit - '0');
+        });
 }
 
 }  // namespace torvikan

@@ -28,7 +28,8 @@ void PrintTo(const link_case& c, std::ostream* out) {
             if (code >= 0x20 && code < 0x7F) {
                 *out << byte;
             } else {
-                *out << "\\x" << "0123456789abcdef"[code >> 4] << "0123456789abcdef"[code & 15];
+                *out << "\\x"
+                     << "0123456789abcdef"[code >> 4] << "0123456789abcdef"[code & 15];
             }
         }
         *out << ']';
@@ -55,27 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
         link_case{"NORMAL", "42", head + "42&scope=bot&permissions=8589934591"},
         link_case{"KICK-BAN", "42", head + "42&scope=bot&permissions=7784619975"},
         link_case{"ADMIN", "", head + "&scope=bot&permissions=7784619969"},
-        link_case{"NORMAL", "1234567890123456789",
+        link_case{"NORMAL",
+                  "1234567890123456789",
                   head + "1234567890123456789&scope=bot&permissions=8589934591"},
         link_case{"KICK-BAN", "a&b=c #d", head + "a&b=c #d&scope=bot&permissions=7784619975"},
         link_case{"ADMIN", " \t42 ", head + " \t42 &scope=bot&permissions=7784619969"},
         link_case{"ADMIN", "bøt\xff\0x"s, head + "bøt\xff\0x&scope=bot&permissions=7784619969"s},
-        link_case{"admin", "42", std::nullopt},
-        link_case{"Admin", "42", std::nullopt},
-        link_case{" ADMIN", "42", std::nullopt},
-        link_case{"ADMIN ", "42", std::nullopt},
-        link_case{"ADMIN\r", "42", std::nullopt},
-        link_case{"ADMI", "42", std::nullopt},
-        link_case{"ADMINS", "42", std::nullopt},
-        link_case{"normal", "42", std::nullopt},
-        link_case{"KICK BAN", "42", std::nullopt},
-        link_case{"KICK_BAN", "42", std::nullopt},
+        link_case{"admin", "42", std::nullopt}, link_case{"Admin", "42", std::nullopt},
+        link_case{" ADMIN", "42", std::nullopt}, link_case{"ADMIN ", "42", std::nullopt},
+        link_case{"ADMIN\r", "42", std::nullopt}, link_case{"ADMI", "42", std::nullopt},
+        link_case{"ADMINS", "42", std::nullopt}, link_case{"normal", "42", std::nullopt},
+        link_case{"KICK BAN", "42", std::nullopt}, link_case{"KICK_BAN", "42", std::nullopt},
         link_case{"KICK\u2010BAN", "42", std::nullopt},  // hyphen
         link_case{"KICK\u2013BAN", "42", std::nullopt},  // en dash
         link_case{"KICK\u2212BAN", "42", std::nullopt},  // minus sign
         link_case{"ADMIN/NORMAL/KICK-BAN", "42", std::nullopt},
-        link_case{"ADMIN\0"s, "42", std::nullopt},
-        link_case{"", "42", std::nullopt}));
+        link_case{"ADMIN\0"s, "42", std::nullopt}, link_case{"", "42", std::nullopt}));
 
 TEST(access_levels, are_in_prompt_order_with_33_bit_permission_values) {
     ASSERT_EQ(access_levels.size(), 3U);

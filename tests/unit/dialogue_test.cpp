@@ -59,8 +59,18 @@ const std::string banner = std::string(title_banner) + "\n";
 const std::string countdown = "\n    Create\n    \n";
 
 std::vector<std::string> cycle_without_link() {
-    return {banner, "ID: ", "<read>", "ADMIN/NORMAL/KICK-BAN: ", "<read>",
-            countdown, "<pause>", "1\n", "<pause>", "2\n", "<pause>", "3\n"};
+    return {banner,
+            "ID: ",
+            "<read>",
+            "ADMIN/NORMAL/KICK-BAN: ",
+            "<read>",
+            countdown,
+            "<pause>",
+            "1\n",
+            "<pause>",
+            "2\n",
+            "<pause>",
+            "3\n"};
 }
 
 std::vector<std::string> cycle_with_link(const std::string& link) {
@@ -89,8 +99,8 @@ TEST(dialogue, runs_a_cycle_and_ends_when_input_ends_at_the_next_id_prompt) {
 TEST(dialogue, writes_no_link_for_an_unknown_label_but_still_counts_down) {
     fake_console io({"", "", "42", "admin"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events, joined({cycle_without_link(), cycle_without_link(),
-                                 {banner, "ID: ", "<read>"}}));
+    EXPECT_EQ(io.events,
+              joined({cycle_without_link(), cycle_without_link(), {banner, "ID: ", "<read>"}}));
 }
 
 TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
@@ -107,9 +117,9 @@ TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
 TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
     fake_console io({"42"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events,
-              (std::vector<std::string>{banner, "ID: ", "<read>", "ADMIN/NORMAL/KICK-BAN: ",
-                                        "<read>"}));
+    EXPECT_EQ(
+        io.events,
+        (std::vector<std::string>{banner, "ID: ", "<read>", "ADMIN/NORMAL/KICK-BAN: ", "<read>"}));
 }
 
 TEST(dialogue, ends_at_once_when_a_read_fails) {
@@ -131,8 +141,7 @@ TEST(dialogue, ends_at_once_when_any_write_fails) {
         EXPECT_EQ(io.events.back(), "write failed") << writes;
         io.events.pop_back();
         const std::vector<std::string> before(
-            full_cycle.begin(),
-            full_cycle.begin() + static_cast<std::ptrdiff_t>(io.events.size()));
+            full_cycle.begin(), full_cycle.begin() + static_cast<std::ptrdiff_t>(io.events.size()));
         EXPECT_EQ(io.events, before) << writes;
     }
 }

@@ -44,9 +44,7 @@ struct reader_case {
     std::size_t chunk_size = 4096;
 };
 
-void PrintTo(const reader_case& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const reader_case& c, std::ostream* out) { *out << c.name; }
 
 class line_reader_cases : public testing::TestWithParam<reader_case> {};
 
@@ -79,10 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"keeps_spaces_and_tabs", {" \t42 \t\n"}, {" \t42 \t"}},
         reader_case{"keeps_nul_and_invalid_utf8", {"a\0b\xff\xc3\n"s}, {"a\0b\xff\xc3"s}},
         reader_case{"keeps_escape_sequences", {"\x1b[31mred\x1b[0m\n"}, {"\x1b[31mred\x1b[0m"}},
-        reader_case{"line_longer_than_the_buffer", {std::string(100, 'x') + "\ny"},
-                    {std::string(100, 'x'), "y"}, read_status::end_of_input, false, 7},
-        reader_case{"crlf_at_buffer_edge", {"abc\r\ndef\n"}, {"abc", "def"},
-                    read_status::end_of_input, false, 4},
+        reader_case{"line_longer_than_the_buffer",
+                    {std::string(100, 'x') + "\ny"},
+                    {std::string(100, 'x'), "y"},
+                    read_status::end_of_input,
+                    false,
+                    7},
+        reader_case{"crlf_at_buffer_edge",
+                    {"abc\r\ndef\n"},
+                    {"abc", "def"},
+                    read_status::end_of_input,
+                    false,
+                    4},
         reader_case{"nothing", {}, {}},
         reader_case{"read_error", {"42\n"}, {"42"}, read_status::failed, true},
         reader_case{"read_error_mid_line", {"42\nAD"}, {"42"}, read_status::failed, true},

@@ -40,8 +40,8 @@ std::vector<std::u32string> banner_lines() {
 TEST(title_banner, has_seventeen_lines_of_the_right_widths) {
     const auto lines = banner_lines();
     ASSERT_EQ(lines.size(), 17U);
-    const std::vector<std::size_t> widths{0,  0,  62, 62, 62, 62, 62, 62, 0,
-                                          88, 88, 88, 88, 88, 88, 0,  4};
+    const std::vector<std::size_t> widths{
+        0, 0, 62, 62, 62, 62, 62, 62, 0, 88, 88, 88, 88, 88, 88, 0, 4};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].size(), widths[i]) << "line " << i + 1;
     }

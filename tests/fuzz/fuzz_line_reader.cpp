@@ -1,0 +1,64 @@
+// Feeds the line reader arbitrary bytes in arbitrary read sizes and checks
+// that nothing is lost, added or changed: the answers, each with the
+// terminator it removed, put back together give the input exactly. Also
+// checks that a line is answered from the bytes at hand, without a further
+// read, once its terminator has arrived (a lone CR must never wait).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "dialogue/line_reader.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider provider(data, size);
+    const auto chunk_size = provider.ConsumeIntegralInRange<std::size_t>(1, 64);
+    const auto read_seed = provider.ConsumeIntegral<std::uint32_t>();
+    const std::string input = provider.ConsumeRemainingBytesAsString();
+
+    std::size_t fed = 0;
+    std::size_t last_fill_from = 0;
+    std::uint32_t state = read_seed;
+    torvikan::line_reader reader(
+        [&](std::span<char> buffer) -> std::ptrdiff_t {
+            last_fill_from = fed;
+            state = state * 1664525U + 1013904223U;
+            const std::size_t offered = 1 + (state >> 16) % 17;
+            const std::size_t count = std::min({buffer.size(), offered, input.size() - fed});
+            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(fed), count, buffer.begin());
+            fed += count;
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        chunk_size);
+
+    std::string rebuilt;
+    std::string line;
+    for (;;) {
+        const torvikan::read_status status = reader.read_line(line);
+        if (reader.dropped_lf()) {
+            rebuilt += '\n';
+        }
+        if (status != torvikan::read_status::line) {
+            break;
+        }
+        rebuilt += line;
+        const std::size_t terminator_at = rebuilt.size();
+        rebuilt += reader.terminator();
+        if (reader.terminator().empty()) {
+            if (fed != input.size()) {
+                std::abort();  // an unterminated line before the end of input
+            }
+        } else if (last_fill_from > terminator_at) {
+            std::abort();  // read on after the terminator had arrived
+        }
+        if (line.find_first_of("\r\n") != std::string::npos) {
+            std::abort();  // a terminator left inside an answer
+        }
+    }
+    if (rebuilt != input) {
+        std::abort();
+    }
+    return 0;
+}
