@@ -1,9 +1,10 @@
 # The hardened build: position-independent executable, full RELRO, stack
 # protector, fortified libc calls and a non-executable stack. On by default;
 # sanitizer builds leave it out, since the sanitizers bring their own checks.
+# (These are ELF flags; the Windows linker's defaults already give ASLR and DEP.)
 option(TORVIKAN_HARDEN "Build with the usual exploit mitigations" ON)
 
-if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE)
+if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -7,9 +7,20 @@ import select
 import signal
 import subprocess
 import time
+import unittest
 from pathlib import Path
 
 BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
+# To run a Windows build through the pipe tests: TORVIKAN_LAUNCHER=wine and
+# TORVIKAN_LINE_END=crlf, since Windows writes each line end as CR LF.
+LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER", "").split()
+CRLF_LINE_ENDS = os.environ.get("TORVIKAN_LINE_END", "lf") == "crlf"
+COMMAND = [*LAUNCHER, BINARY]
+# How much longer than the program itself a launcher may take to start.
+STARTUP_SECONDS = 5.0 if LAUNCHER else 0.0
+# For cases whose meaning or wording is POSIX's own: closed descriptors,
+# errno texts, signals.
+posix_only = unittest.skipIf(LAUNCHER, "POSIX behaviour; not run through a launcher")
 FIXTURES = Path(__file__).resolve().parent.parent / "fixtures"
 
 # What every cycle opens with: the banner and its line end.
@@ -40,9 +51,26 @@ def last_prompt() -> bytes:
     return BANNER + ID_PROMPT
 
 
+def on_platform(expected: bytes) -> bytes:
+    """Expected output with the platform's line ends."""
+    return expected.replace(b"\n", b"\r\n") if CRLF_LINE_ENDS else expected
+
+
+def as_written_on_linux(output: bytes) -> bytes:
+    """The output with the platform's line ends turned into LF, once it is
+    certain that every line end was the platform's."""
+    if not CRLF_LINE_ENDS or output is None:
+        return output
+    if output.count(b"\n") != output.count(b"\r\n"):
+        raise AssertionError(f"an LF without its CR in {output[:200]!r}...")
+    return output.replace(b"\r\n", b"\n")
+
+
 class Run:
     def __init__(self, stdout, stderr, status, seconds):
-        self.stdout, self.stderr, self.status, self.seconds = stdout, stderr, status, seconds
+        self.stdout = as_written_on_linux(stdout)
+        self.stderr = as_written_on_linux(stderr)
+        self.status, self.seconds = status, seconds
 
 
 def run(stdin=b"", args=(), timeout=60, **popen):
@@ -53,8 +81,11 @@ def run(stdin=b"", args=(), timeout=60, **popen):
         popen["input"] = stdin
     else:
         popen["stdin"] = stdin
+    if LAUNCHER and "env" in popen:  # the launcher itself needs these
+        keep = ("HOME", "PATH", "WINEPREFIX", "WINEDEBUG")
+        popen["env"] = {**{k: os.environ[k] for k in keep if k in os.environ}, **popen["env"]}
     started = time.monotonic()
-    done = subprocess.run([BINARY, *args], timeout=timeout, **popen)
+    done = subprocess.run([*COMMAND, *args], timeout=timeout, **popen)
     return Run(done.stdout, done.stderr, done.returncode, time.monotonic() - started)
 
 

@@ -5,8 +5,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COUNTDOWN, ID_PROMPT, LEVEL_PROMPT, cycle, last_prompt,
-                     link, quiet_for, read_until, run)
+from harness import (BANNER, BINARY, COMMAND, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS, cycle,
+                     last_prompt, link, on_platform, posix_only, quiet_for, read_until, run)
 
 FAILURE = 1
 
@@ -52,13 +52,13 @@ class EndOfInput(unittest.TestCase):
             self.assertEqual(done.stdout, BANNER + ID_PROMPT)
             self.assertEqual(done.stderr, b"")
             self.assertEqual(done.status, FAILURE)
-            self.assertLess(done.seconds, 2)
+            self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
     def test_at_the_level_prompt_there_is_no_link_and_no_countdown(self):
         done = run(b"42\n")
         self.assertEqual(done.stdout, BANNER + ID_PROMPT + LEVEL_PROMPT)
         self.assertEqual(done.status, FAILURE)
-        self.assertLess(done.seconds, 2)
+        self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
     def test_between_a_cr_and_its_lf(self):
         done = run(b"42\r")
@@ -70,7 +70,7 @@ class LiveInput(unittest.TestCase):
     """Input written while the program runs, through a pipe kept open."""
 
     def setUp(self):
-        self.process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.seen = bytearray()
 
     def tearDown(self):
@@ -84,10 +84,10 @@ class LiveInput(unittest.TestCase):
         self.process.stdin.flush()
 
     def expect(self, wanted: bytes, timeout: float = 5) -> float:
-        return read_until(self.process.stdout.fileno(), wanted, self.seen, timeout)
+        return read_until(self.process.stdout.fileno(), on_platform(wanted), self.seen, timeout)
 
     def test_prompt_comes_before_input_and_a_lone_cr_ends_the_answer(self):
-        self.expect(BANNER + ID_PROMPT)
+        self.expect(BANNER + ID_PROMPT, timeout=5 + STARTUP_SECONDS)
         self.assertTrue(quiet_for(self.process.stdout.fileno(), 0.3))
         self.send(b"42\r")  # the LF that may follow is not sent yet
         self.expect(LEVEL_PROMPT, timeout=1)
@@ -95,7 +95,7 @@ class LiveInput(unittest.TestCase):
         self.expect(link(b"42", b"ADMIN") + b"\n")
 
     def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):
-        self.expect(ID_PROMPT)
+        self.expect(ID_PROMPT, timeout=5 + STARTUP_SECONDS)
         self.send(b"42\nNORMAL\n")
         created = self.expect(b"    Create\n    \n")
         steps = [self.expect(b"\n1\n"), self.expect(b"\n2\n"), self.expect(b"\n3\n")]
@@ -112,13 +112,15 @@ class FailedWrites(unittest.TestCase):
     def assert_failed_write(self, done, reason: bytes):
         self.assertEqual(done.status, FAILURE)
         self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + reason + b"\n")
-        self.assertLess(done.seconds, 2)
+        self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
+    @posix_only
     def test_full_device(self):
         with open("/dev/full", "wb") as full:
             done = run(b"42\nADMIN\n", stdout=full, stderr=subprocess.PIPE)
         self.assert_failed_write(done, b"No space left on device")
 
+    @posix_only
     def test_closed_standard_output(self):
         started = time.monotonic()
         done = subprocess.run(f"exec {BINARY} >&-", shell=True, input=b"42\nADMIN\n",
@@ -128,6 +130,7 @@ class FailedWrites(unittest.TestCase):
                          b"torvikan: cannot write standard output: Bad file descriptor\n")
         self.assertLess(time.monotonic() - started, 2)
 
+    @posix_only
     def test_reader_gone_before_the_first_write(self):
         reader, writer = os.pipe()
         os.close(reader)
@@ -137,9 +140,10 @@ class FailedWrites(unittest.TestCase):
             os.close(writer)
         self.assert_failed_write(done, b"Broken pipe")
 
+    @posix_only
     def test_reader_gone_during_the_countdown(self):
         reader, writer = os.pipe()
-        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=writer,
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
                                    stderr=subprocess.PIPE)
         os.close(writer)
         process.stdin.write(b"42\nADMIN\n")
@@ -156,6 +160,7 @@ class FailedWrites(unittest.TestCase):
 
 
 class FailedReads(unittest.TestCase):
+    @posix_only
     def test_directory_as_input(self):
         fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
         try:
@@ -166,6 +171,7 @@ class FailedReads(unittest.TestCase):
         self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Is a directory\n")
         self.assertEqual(done.status, FAILURE)
 
+    @posix_only
     def test_closed_standard_input(self):
         done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
