@@ -32,9 +32,12 @@ for field in Package Version Maintainer Description Section; do
     dpkg-deb --field "$deb" "$field" | grep -q . || { echo "the .deb has no $field" >&2; exit 1; }
 done
 [[ $(dpkg-deb --field "$deb" Section) == utils ]] || { echo "the .deb is not in section utils" >&2; exit 1; }
-dpkg-deb --contents "$deb" | grep -q '\./usr/bin/torvikan$'
-dpkg-deb --contents "$deb" | grep -q '\./usr/share/man/man1/torvikan\.1'
-tar -tzf "$tgz"
-tar -tzf "$tgz" | grep -q '/bin/torvikan$'
-tar -tzf "$tgz" | grep -q '/share/man/man1/torvikan\.1$'
+# Listed whole first: grep -q would stop reading early and break the pipe.
+deb_files=$(dpkg-deb --contents "$deb")
+grep -q '\./usr/bin/torvikan$' <<<"$deb_files"
+grep -q '\./usr/share/man/man1/torvikan\.1$' <<<"$deb_files"
+tgz_files=$(tar -tzf "$tgz")
+echo "$tgz_files"
+grep -q '/bin/torvikan$' <<<"$tgz_files"
+grep -q '/share/man/man1/torvikan\.1$' <<<"$tgz_files"
 echo "packages: ok"
