@@ -65,7 +65,8 @@ result run(command& argv, int stdin_fd, int stdout_fd, double hold_seconds, int 
     posix_spawn_file_actions_destroy(&actions);
     const auto micros = [](const timeval& t) { return t.tv_sec * 1000000LL + t.tv_usec; };
     return {std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count(),
-            micros(usage.ru_utime) + micros(usage.ru_stime), usage.ru_maxrss};
+            micros(usage.ru_utime) + micros(usage.ru_stime),
+            usage.ru_maxrss};
 }
 
 std::vector<command> commands_after(int first, int argc, char** argv) {
@@ -92,7 +93,8 @@ std::vector<command> commands_after(int first, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fputs("usage: measure startup ROUNDS | run FILE | hold SECONDS -- COMMAND...\n", stderr);
+        std::fputs("usage: measure startup ROUNDS | run FILE | hold SECONDS -- COMMAND...\n",
+                   stderr);
         return 2;
     }
     const std::string mode = argv[1];

@@ -41,7 +41,8 @@ void read_long_line(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t fed = 0;
         torvikan::line_reader reader([&](std::span<char> buffer) -> std::ptrdiff_t {
-            const std::size_t count = std::min({buffer.size(), input.size() - fed, std::size_t{65536}});
+            const std::size_t count =
+                std::min({buffer.size(), input.size() - fed, std::size_t{65536}});
             std::copy_n(input.data() + fed, count, buffer.data());
             fed += count;
             return static_cast<std::ptrdiff_t>(count);

@@ -45,7 +45,8 @@ public:
         : in_(GetStdHandle(STD_INPUT_HANDLE)),
           out_(GetStdHandle(STD_OUTPUT_HANDLE)),
           input_([this](std::span<char> buffer) -> std::ptrdiff_t {
-              const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
+              const auto wanted =
+                  static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
               DWORD count = 0;
               if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
                   return static_cast<std::ptrdiff_t>(count);
@@ -82,8 +83,14 @@ std::string describe(DWORD error) {
     char* text = nullptr;
     const DWORD length = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length == 0 ? "error " + std::to_string(error) : std::string(text, length);
+        nullptr,
+        error,
+        0,
+        reinterpret_cast<char*>(&text),
+        0,
+        nullptr);
+    std::string message =
+        length == 0 ? "error " + std::to_string(error) : std::string(text, length);
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -103,8 +110,9 @@ void report(dialogue_end end, DWORD error) {
             write_bytes(err, fresh_line);
             return;
         case dialogue_end::read_failed:
-            write_bytes(err, fresh_line + "torvikan: cannot read standard input: " +
-                                 describe(error) + "\r\n");
+            write_bytes(
+                err,
+                fresh_line + "torvikan: cannot read standard input: " + describe(error) + "\r\n");
             return;
         case dialogue_end::write_failed:
             write_bytes(err, "torvikan: cannot write standard output: " + describe(error) + "\r\n");
