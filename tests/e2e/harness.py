@@ -138,13 +138,26 @@ class Terminal:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.pid = 0
+                self.drain()
                 return status
-            if select.select([self.fd], [], [], 0.02)[0]:
-                try:
-                    self.seen += os.read(self.fd, 65536)
-                except OSError:
-                    pass
+            self.read_available(0.02)
         raise AssertionError(f"still running after {timeout} s")
+
+    def read_available(self, timeout: float) -> bool:
+        """Reads what the terminal holds; False when nothing more will come."""
+        if not select.select([self.fd], [], [], timeout)[0]:
+            return False
+        try:
+            chunk = os.read(self.fd, 65536)
+        except OSError:  # the program's side is closed
+            return False
+        self.seen += chunk
+        return bool(chunk)
+
+    def drain(self):
+        """Reads what the program wrote before it ended."""
+        while self.read_available(0.2):
+            pass
 
     def close(self):
         if self.pid:
