@@ -53,7 +53,9 @@ stop count_down(console& io) {
     return std::nullopt;
 }
 
-stop run_cycle(console& io, std::string& id, std::string& type) {
+stop run_cycle(console& io) {
+    std::string id;
+    std::string type;
     if (!io.write({title_banner, line_end})) {
         return dialogue_end::write_failed;
     }
@@ -72,12 +74,8 @@ stop run_cycle(console& io, std::string& id, std::string& type) {
 }  // namespace
 
 dialogue_end run_dialogue(console& io) {
-    // The answers are reused from cycle to cycle only to keep their storage;
-    // every cycle overwrites both before it uses them.
-    std::string id;
-    std::string type;
     for (;;) {
-        if (const stop end = run_cycle(io, id, type)) {
+        if (const stop end = run_cycle(io)) {
             return *end;
         }
     }
