@@ -92,35 +92,14 @@ void posix_console::pause_one_second() {
 
 namespace {
 
-// Says on standard error why the dialogue stopped. Input that ends is the
-// normal way out, so it gets no message; on a terminal a line end moves the
-// shell's prompt off the line of the dialogue's own prompt. A diagnostic
-// that cannot be written has nowhere else to go, so its own failure is moot.
-void report(dialogue_end end, int error) {
-    const bool on_terminal = ::isatty(STDERR_FILENO) == 1;
-    const std::string_view fresh_line = on_terminal ? "\n" : "";
-    switch (end) {
-        case dialogue_end::input_ended:
-            write_all(STDERR_FILENO, {fresh_line});
-            return;
-        case dialogue_end::read_failed:
-            write_all(
-                STDERR_FILENO,
-                {fresh_line, "torvikan: cannot read standard input: ", std::strerror(error), "\n"});
-            return;
-        case dialogue_end::write_failed:
-            write_all(STDERR_FILENO,
-                      {"torvikan: cannot write standard output: ", std::strerror(error), "\n"});
-            return;
-    }
-}
-
 // Runs the dialogue on the standard streams and reports how it ended; the
 // console is gone, and its buffers freed, when this returns.
 int run_and_report() {
     posix_console io;
     const dialogue_end end = run_dialogue(io);
-    report(end, io.error());
+    // A diagnostic that cannot be written has nowhere else to go.
+    write_all(STDERR_FILENO,
+              {stop_message(end, ::isatty(STDERR_FILENO) == 1, std::strerror(io.error()))});
     return EXIT_FAILURE;
 }
 

@@ -99,27 +99,6 @@ std::string describe(DWORD error) {
     return message;
 }
 
-// Says on standard error why the dialogue stopped; see the POSIX console.
-void report(dialogue_end end, DWORD error) {
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    const bool on_console = GetConsoleMode(err, &mode) != 0;
-    const std::string fresh_line = on_console ? "\r\n" : "";
-    switch (end) {
-        case dialogue_end::input_ended:
-            write_bytes(err, fresh_line);
-            return;
-        case dialogue_end::read_failed:
-            write_bytes(
-                err,
-                fresh_line + "torvikan: cannot read standard input: " + describe(error) + "\r\n");
-            return;
-        case dialogue_end::write_failed:
-            write_bytes(err, "torvikan: cannot write standard output: " + describe(error) + "\r\n");
-            return;
-    }
-}
-
 UINT original_output_code_page = 0;
 
 // The console keeps its code page after the program ends, so put it back on
@@ -132,7 +111,12 @@ BOOL WINAPI restore_code_page(DWORD) {
 int run_and_report() {
     windows_console io;
     const dialogue_end end = run_dialogue(io);
-    report(end, io.error());
+    const HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    const bool on_console = GetConsoleMode(error_stream, &mode) != 0;
+    // A diagnostic that cannot be written has nowhere else to go.
+    write_bytes(error_stream,
+                with_platform_line_ends({stop_message(end, on_console, describe(io.error()))}));
     return EXIT_FAILURE;
 }
 
