@@ -82,13 +82,13 @@ dialogue_end run_dialogue(console& io) {
 }
 
 std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason) {
-    const std::string fresh_line = error_stream_is_terminal ? "\n" : "";
+    const std::string_view fresh_line = error_stream_is_terminal ? "\n" : "";
     switch (end) {
         case dialogue_end::input_ended:
-            return fresh_line;
+            return std::string(fresh_line);
         case dialogue_end::read_failed:
-            return fresh_line + "torvikan: cannot read standard input: " + std::string(reason) +
-                   "\n";
+            return std::string(fresh_line) +
+                   "torvikan: cannot read standard input: " + std::string(reason) + "\n";
         case dialogue_end::write_failed:
             break;
     }
