@@ -19,15 +19,20 @@ namespace {
 
 constexpr std::size_t max_pieces = 8;
 
-// A descriptor left in non-blocking mode by whoever opened it would make a
-// full pipe look like a failure; wait until it can take more instead.
-bool wait_until_writable(int fd) {
-    pollfd request{fd, POLLOUT, 0};
+// A descriptor left in non-blocking mode by whoever opened it would make an
+// empty or full pipe look like a failure. After EAGAIN this waits until the
+// descriptor is ready, and says whether to try again.
+bool ready_after_eagain(int fd, short events) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return false;
+    }
+    pollfd request{fd, events, 0};
     return ::poll(&request, 1, -1) >= 0 || errno == EINTR;
 }
 
-}  // namespace
-
+// Writes all the pieces to `fd` with as few system calls as the kernel
+// allows, continuing partial and interrupted writes. Returns 0 or the errno
+// of the failure.
 int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     std::array<iovec, max_pieces> vector{};
     int count = 0;
@@ -41,8 +46,7 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     while (count > 0) {
         const ssize_t written = ::writev(fd, next, count);
         if (written < 0) {
-            if (errno == EINTR ||
-                ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd))) {
+            if (errno == EINTR || ready_after_eagain(fd, POLLOUT)) {
                 continue;
             }
             return errno;
@@ -61,6 +65,8 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     return 0;
 }
 
+}  // namespace
+
 posix_console::posix_console()
     : input_([this](std::span<char> buffer) -> std::ptrdiff_t {
           for (;;) {
@@ -68,7 +74,7 @@ posix_console::posix_console()
               if (count >= 0) {
                   return count;
               }
-              if (errno != EINTR) {
+              if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, POLLIN)) {
                   error_ = errno;
                   return -1;
               }

@@ -8,11 +8,6 @@
 
 namespace torvikan {
 
-// Writes all the pieces to `fd` with as few system calls as the kernel
-// allows, retrying partial and interrupted writes. Returns 0 or the errno
-// of the failure.
-int write_all(int fd, std::initializer_list<std::string_view> pieces);
-
 // The console of the running program: standard input, standard output and
 // the monotonic clock. Writes go straight to the file descriptor, so every
 // prompt and line is visible as soon as it is written.

@@ -67,6 +67,39 @@ class SlowReader(unittest.TestCase):
         self.assertEqual(bytes(received), cycle(identifier, b"KICK-BAN") + last_prompt())
 
 
+class NonBlockingDescriptors(unittest.TestCase):
+    """Descriptors left in non-blocking mode by whoever opened them."""
+
+    def test_input_that_is_not_there_yet_is_waited_for(self):
+        reader, writer = os.pipe()
+        os.set_blocking(reader, False)
+        process = subprocess.Popen([BINARY], stdin=reader, stdout=subprocess.PIPE)
+        os.close(reader)
+        time.sleep(0.3)  # the program is at its first read by now
+        os.write(writer, b"42\nADMIN\n")
+        os.close(writer)
+        output = process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=10), FAILURE)
+        self.assertEqual(output, cycle(b"42", b"ADMIN") + last_prompt())
+
+    def test_output_to_a_full_pipe_is_waited_for(self):
+        identifier = b"9" * (2 * MiB)
+        reader, writer = os.pipe()
+        os.set_blocking(writer, False)
+        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=writer)
+        os.close(writer)
+        process.stdin.write(identifier + b"\nNORMAL\n")
+        process.stdin.close()
+        time.sleep(0.3)  # let the pipe fill
+        received = bytearray()
+        while chunk := os.read(reader, 65536):
+            received += chunk
+        os.close(reader)
+        self.assertEqual(process.wait(timeout=10), FAILURE)
+        self.assertEqual(bytes(received), cycle(identifier, b"NORMAL") + last_prompt())
+
+
 class Signals(unittest.TestCase):
     def start(self, answers: bytes):
         process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
