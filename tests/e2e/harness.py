@@ -10,6 +10,9 @@ import time
 import unittest
 from pathlib import Path
 
+# The program never ends by itself: at end of input it exits with this.
+FAILURE = 1
+
 BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
 # To run a Windows build through the pipe tests: TORVIKAN_LAUNCHER=wine and
 # TORVIKAN_LINE_END=crlf, since Windows writes each line end as CR LF.
@@ -89,18 +92,26 @@ def run(stdin=b"", args=(), timeout=60, **popen):
     return Run(done.stdout, done.stderr, done.returncode, time.monotonic() - started)
 
 
+def read_chunk(fd, timeout: float):
+    """What `fd` has within `timeout`: bytes, b"" when the output has ended
+    (a terminal whose other side closed says so with an error), or None when
+    nothing came in time."""
+    if not select.select([fd], [], [], max(timeout, 0))[0]:
+        return None
+    try:
+        return os.read(fd, 65536)
+    except OSError:
+        return b""
+
+
 def read_until(fd, wanted: bytes, seen: bytearray, timeout: float) -> float:
     """Reads from `fd` into `seen` until it holds `wanted`; returns the time
     it arrived. Fails the test on timeout or end of output."""
     deadline = time.monotonic() + timeout
     while wanted not in seen:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
+        chunk = read_chunk(fd, deadline - time.monotonic())
+        if chunk is None:
             raise AssertionError(f"{wanted!r} did not come within {timeout} s; got {bytes(seen)!r}")
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the terminal's other side has closed
-            chunk = b""
         if not chunk:
             raise AssertionError(f"output ended before {wanted!r}; got {bytes(seen)!r}")
         seen += chunk
@@ -144,14 +155,10 @@ class Terminal:
         raise AssertionError(f"still running after {timeout} s")
 
     def read_available(self, timeout: float) -> bool:
-        """Reads what the terminal holds; False when nothing more will come."""
-        if not select.select([self.fd], [], [], timeout)[0]:
-            return False
-        try:
-            chunk = os.read(self.fd, 65536)
-        except OSError:  # the program's side is closed
-            return False
-        self.seen += chunk
+        """Reads what the terminal holds; False when nothing more came."""
+        chunk = read_chunk(self.fd, timeout)
+        if chunk:
+            self.seen += chunk
         return bool(chunk)
 
     def drain(self):

@@ -9,10 +9,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COUNTDOWN, HEAD, ID_PROMPT, LEVEL_PROMPT, TAILS, cycle,
-                     last_prompt, read_until, run)
+from harness import (BANNER, BINARY, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, TAILS,
+                     cycle, last_prompt, read_until, run)
 
-FAILURE = 1
 MiB = 1 << 20
 
 

@@ -4,9 +4,8 @@ import shutil
 import subprocess
 import unittest
 
-from harness import BINARY, cycle, last_prompt
+from harness import BINARY, FAILURE, cycle, last_prompt
 
-FAILURE = 1
 MEMCHECK_FOUND_ERRORS = 99
 
 

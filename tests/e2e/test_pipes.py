@@ -5,10 +5,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COMMAND, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS, cycle,
-                     last_prompt, link, on_platform, posix_only, quiet_for, read_until, run)
+from harness import (BANNER, BINARY, COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
+                     cycle, last_prompt, link, on_platform, posix_only, quiet_for, read_until, run)
 
-FAILURE = 1
 
 
 class Dialogue(unittest.TestCase):

@@ -4,7 +4,7 @@ import os
 import signal
 import unittest
 
-from harness import ID_PROMPT, LEVEL_PROMPT, Terminal, link
+from harness import FAILURE, ID_PROMPT, LEVEL_PROMPT, Terminal, link
 
 # The terminal turns each LF the program writes into CR LF.
 BANNER_END = b"\r\n    \r\n"
@@ -60,7 +60,7 @@ class TerminalSession(unittest.TestCase):
         self.terminal.type(b"\x04")
         status = self.terminal.wait(timeout=1)
         self.assertTrue(os.WIFEXITED(status), f"wait status {status:#x}")
-        self.assertEqual(os.WEXITSTATUS(status), 1)
+        self.assertEqual(os.WEXITSTATUS(status), FAILURE)
         self.assertTrue(self.terminal.seen.endswith(LEVEL_PROMPT + b"\r\n"), self.terminal.seen[-40:])
 
 
