@@ -10,8 +10,15 @@ enum class read_status { line, end_of_input, failed };
 
 // Everything the dialogue does to the outside world. The program uses the
 // process's own standard streams and clock; tests use a scripted stand-in.
-struct console {
+class console {
+public:
+    console() = default;
     virtual ~console() = default;
+    // A console stands for streams the process has only one of; an
+    // implementation may also hand out its own address (to a reader's
+    // callback, say), which a copy or a move would leave dangling.
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
 
     // Writes the pieces in order as one write, visible at once.
     // False when the write failed.

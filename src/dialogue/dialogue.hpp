@@ -21,8 +21,8 @@ dialogue_end run_dialogue(console& io);
 // moves what follows off the line of the prompt the dialogue stopped at.
 std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason);
 
-// The program: the dialogue on the standard streams. Ends the process with
-// a failure status when the dialogue stops.
+// The program: the dialogue on the standard streams. When the dialogue stops
+// it says why on standard error and ends the process with a failure status.
 [[noreturn]] void run_dialogue();
 
 }  // namespace torvikan

@@ -1,18 +1,16 @@
-#include "dialogue/posix_console.hpp"
-
 #include <poll.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
-#include "dialogue/dialogue.hpp"
+#include "dialogue/line_reader.hpp"
+#include "dialogue/system_console.hpp"
 
 namespace torvikan {
 namespace {
@@ -65,58 +63,59 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     return 0;
 }
 
-}  // namespace
-
-posix_console::posix_console()
-    : input_([this](std::span<char> buffer) -> std::ptrdiff_t {
-          for (;;) {
-              const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-              if (count >= 0) {
-                  return count;
+// The console on file descriptors 0 and 1 and the monotonic clock. Writes
+// go straight to the descriptor, so every prompt and line is visible as soon
+// as it is written.
+class posix_console final : public system_console {
+public:
+    posix_console()
+        : input_([this](std::span<char> buffer) -> std::ptrdiff_t {
+              for (;;) {
+                  const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+                  if (count >= 0) {
+                      return count;
+                  }
+                  if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, POLLIN)) {
+                      error_ = errno;
+                      return -1;
+                  }
               }
-              if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, POLLIN)) {
-                  error_ = errno;
-                  return -1;
-              }
-          }
-      }) {}
+          }) {}
 
-bool posix_console::write(std::initializer_list<std::string_view> pieces) {
-    error_ = write_all(STDOUT_FILENO, pieces);
-    return error_ == 0;
-}
-
-read_status posix_console::read_line(std::string& answer) { return input_.read_line(answer); }
-
-void posix_console::pause_one_second() {
-    timespec deadline{};
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += 1;
-    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    bool write(std::initializer_list<std::string_view> pieces) override {
+        error_ = write_all(STDOUT_FILENO, pieces);
+        return error_ == 0;
     }
-}
 
-namespace {
+    read_status read_line(std::string& answer) override {
+        try {
+            return input_.read_line(answer);
+        } catch (const std::bad_alloc&) {
+            // An answer too long to hold fails its read like any other error.
+            error_ = ENOMEM;
+            return read_status::failed;
+        }
+    }
 
-// Runs the dialogue on the standard streams and reports how it ended; the
-// console is gone, and its buffers freed, when this returns.
-int run_and_report() {
-    posix_console io;
-    const dialogue_end end = run_dialogue(io);
-    // A diagnostic that cannot be written has nowhere else to go.
-    write_all(STDERR_FILENO,
-              {stop_message(end, ::isatty(STDERR_FILENO) == 1, std::strerror(io.error()))});
-    return EXIT_FAILURE;
-}
+    void pause_one_second() override {
+        timespec deadline{};
+        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += 1;
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        }
+    }
+
+    [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
+
+private:
+    line_reader input_;
+    int error_ = 0;  // errno of the read or write that failed
+};
 
 }  // namespace
 
-void run_dialogue() {
-    // A reader that goes away must surface as a failed write that is
-    // reported, not as a silent death by SIGPIPE. Ignoring a valid signal
-    // cannot fail.
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-    std::exit(run_and_report());
-}
+std::unique_ptr<system_console> open_system_console() { return std::make_unique<posix_console>(); }
+
+bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace torvikan

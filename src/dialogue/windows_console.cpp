@@ -2,11 +2,13 @@
 // UTF-8 output and LF written as the platform's CR LF.
 #include <windows.h>
 
-#include <cstdlib>
+#include <array>
+#include <new>
 #include <string>
+#include <utility>
 
-#include "dialogue/dialogue.hpp"
 #include "dialogue/line_reader.hpp"
+#include "dialogue/system_console.hpp"
 
 namespace torvikan {
 namespace {
@@ -24,60 +26,6 @@ DWORD write_bytes(HANDLE handle, std::string_view bytes) {
     }
     return 0;
 }
-
-// The text with each LF written as CR LF.
-std::string with_platform_line_ends(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        for (const char byte : piece) {
-            if (byte == '\n') {
-                text += '\r';
-            }
-            text += byte;
-        }
-    }
-    return text;
-}
-
-class windows_console final : public console {
-public:
-    windows_console()
-        : in_(GetStdHandle(STD_INPUT_HANDLE)),
-          out_(GetStdHandle(STD_OUTPUT_HANDLE)),
-          input_([this](std::span<char> buffer) -> std::ptrdiff_t {
-              const auto wanted =
-                  static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
-              DWORD count = 0;
-              if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
-                  return static_cast<std::ptrdiff_t>(count);
-              }
-              error_ = GetLastError();
-              // A pipe whose writer has closed it ends the input.
-              return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
-          }) {}
-
-    bool write(std::initializer_list<std::string_view> pieces) override {
-        error_ = write_bytes(out_, with_platform_line_ends(pieces));
-        return error_ == 0;
-    }
-
-    read_status read_line(std::string& answer) override { return input_.read_line(answer); }
-
-    void pause_one_second() override {
-        const ULONGLONG deadline = GetTickCount64() + 1000;
-        for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
-            Sleep(static_cast<DWORD>(deadline - now));
-        }
-    }
-
-    [[nodiscard]] DWORD error() const noexcept { return error_; }
-
-private:
-    HANDLE in_;
-    HANDLE out_;
-    DWORD error_ = 0;
-    line_reader input_;
-};
 
 std::string describe(DWORD error) {
     char* text = nullptr;
@@ -108,31 +56,93 @@ BOOL WINAPI restore_code_page(DWORD) {
     return FALSE;
 }
 
-int run_and_report() {
-    windows_console io;
-    const dialogue_end end = run_dialogue(io);
-    const HANDLE error_stream = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    const bool on_console = GetConsoleMode(error_stream, &mode) != 0;
-    // A diagnostic that cannot be written has nowhere else to go.
-    write_bytes(error_stream,
-                with_platform_line_ends({stop_message(end, on_console, describe(io.error()))}));
-    return EXIT_FAILURE;
-}
+class windows_console final : public system_console {
+public:
+    windows_console()
+        : in_(GetStdHandle(STD_INPUT_HANDLE)),
+          out_(GetStdHandle(STD_OUTPUT_HANDLE)),
+          input_([this](std::span<char> buffer) -> std::ptrdiff_t {
+              const auto wanted =
+                  static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
+              DWORD count = 0;
+              if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
+                  return static_cast<std::ptrdiff_t>(count);
+              }
+              error_ = GetLastError();
+              // A pipe whose writer has closed it ends the input.
+              return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
+          }) {
+        // The banner is UTF-8; a console shows it only in the UTF-8 code page.
+        original_output_code_page = GetConsoleOutputCP();
+        if (original_output_code_page != 0 && SetConsoleOutputCP(CP_UTF8) != 0) {
+            SetConsoleCtrlHandler(restore_code_page, TRUE);
+        }
+    }
+
+    ~windows_console() override {
+        if (original_output_code_page != 0) {
+            SetConsoleOutputCP(original_output_code_page);
+        }
+    }
+
+    // Writes each LF as CR LF, through a buffer of bounded size: a text up
+    // to its size goes out in one call, and a long link needs no copy.
+    bool write(std::initializer_list<std::string_view> pieces) override {
+        std::size_t used = 0;
+        const auto flush = [&] {
+            error_ = write_bytes(out_, {line_ends_.data(), std::exchange(used, 0)});
+            return error_ == 0;
+        };
+        for (const std::string_view piece : pieces) {
+            for (const char byte : piece) {
+                if (used + 2 > line_ends_.size() && !flush()) {
+                    return false;
+                }
+                if (byte == '\n') {
+                    line_ends_[used++] = '\r';
+                }
+                line_ends_[used++] = byte;
+            }
+        }
+        return flush();
+    }
+
+    read_status read_line(std::string& answer) override {
+        try {
+            return input_.read_line(answer);
+        } catch (const std::bad_alloc&) {
+            // An answer too long to hold fails its read like any other error.
+            error_ = ERROR_NOT_ENOUGH_MEMORY;
+            return read_status::failed;
+        }
+    }
+
+    void pause_one_second() override {
+        const ULONGLONG deadline = GetTickCount64() + 1000;
+        for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+            Sleep(static_cast<DWORD>(deadline - now));
+        }
+    }
+
+    [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
+
+private:
+    HANDLE in_;
+    HANDLE out_;
+    DWORD error_ = 0;
+    line_reader input_;
+    std::array<char, std::size_t{64} * 1024> line_ends_{};
+};
 
 }  // namespace
 
-void run_dialogue() {
-    // The banner is UTF-8; a console shows it only in the UTF-8 code page.
-    original_output_code_page = GetConsoleOutputCP();
-    if (original_output_code_page != 0 && SetConsoleOutputCP(CP_UTF8) != 0) {
-        SetConsoleCtrlHandler(restore_code_page, TRUE);
-    }
-    const int status = run_and_report();
-    if (original_output_code_page != 0) {
-        SetConsoleOutputCP(original_output_code_page);
-    }
-    std::exit(status);
+std::unique_ptr<system_console> open_system_console() {
+    return std::make_unique<windows_console>();
+}
+
+bool error_stream_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 }  // namespace torvikan

@@ -1,0 +1,55 @@
+// The program as a process: how the dialogue on the standard streams is set
+// up, how it ends, and what the process says when it does. The same on every
+// platform; system_console.hpp is all that differs.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "dialogue/dialogue.hpp"
+#include "dialogue/system_console.hpp"
+
+namespace torvikan {
+namespace {
+
+// A reader that went away (SIGPIPE) or an output past the file-size limit
+// (SIGXFSZ) would otherwise kill the process without a word. Ignored, each
+// surfaces as a failed write, which is reported. Interrupts and requests to
+// terminate keep their default action.
+void let_failed_writes_be_reported() {
+#ifdef SIGPIPE
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+#endif
+#ifdef SIGXFSZ
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+}
+
+// Standard error is unbuffered, so the message goes out in one write. One
+// that cannot be written has nowhere else to go.
+void say(const char* message) { static_cast<void>(std::fputs(message, stderr)); }
+
+// Runs the dialogue until it stops and says why; the console is gone, and
+// its buffers freed, when this returns.
+void run_and_report() {
+    const std::unique_ptr<system_console> io = open_system_console();
+    const dialogue_end end = run_dialogue(*io);
+    say(stop_message(end, error_stream_is_terminal(), io->failure_reason()).c_str());
+}
+
+}  // namespace
+
+void run_dialogue() {
+    let_failed_writes_be_reported();
+    try {
+        run_and_report();
+    } catch (const std::bad_alloc&) {
+        // Only the first buffers can fail here: an answer too long to hold
+        // is a failed read, reported as such.
+        say("torvikan: out of memory\n");
+    }
+    // The dialogue has no normal end: however it stopped, it failed.
+    std::exit(EXIT_FAILURE);
+}
+
+}  // namespace torvikan
