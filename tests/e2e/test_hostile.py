@@ -3,6 +3,7 @@ readers, and signals. Each case ends as it must or writes exactly the right
 bytes."""
 
 import os
+import resource
 import signal
 import subprocess
 import tempfile
@@ -37,6 +38,62 @@ class HugeInput(unittest.TestCase):
             self.assertEqual(output.read(len(before)), before)
             self.assertEqual(output.read(size), b"7" * size)
             self.assertEqual(output.read(), after)
+
+
+def limited(limits: dict):
+    """Sets the resource limits in the child before it runs the program; no
+    core file either way."""
+    def apply():
+        for limit, value in {resource.RLIMIT_CORE: 0, **limits}.items():
+            resource.setrlimit(limit, (value, value))
+    return apply
+
+
+def endless(prefix: bytes):
+    """A process that writes `prefix`, then NUL bytes without end."""
+    return subprocess.Popen(["sh", "-c", 'printf "%s" "$1"; exec cat /dev/zero', "sh", prefix],
+                            stdout=subprocess.PIPE)
+
+
+class ResourceLimits(unittest.TestCase):
+    """Running out of memory for an answer is a failed read and an output
+    past the file-size limit a failed write: one line on standard error,
+    status 1, and what was written before is exact."""
+
+    NO_MEMORY = b"torvikan: cannot read standard input: Cannot allocate memory\n"
+    TOO_LARGE = b"torvikan: cannot write standard output: File too large\n"
+    ONE_CYCLE = cycle(b"42", b"ADMIN") + last_prompt()
+    BEFORE_LINK = len(BANNER + ID_PROMPT + LEVEL_PROMPT)
+    CASES = [
+        # what, limits, endless input after the answers?, answers, output, diagnostic
+        ("an identifier that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"",
+         BANNER + ID_PROMPT, NO_MEMORY),
+        ("a label that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"42\n",
+         BANNER + ID_PROMPT + LEVEL_PROMPT, NO_MEMORY),
+        ("the file-size limit inside the banner", {resource.RLIMIT_FSIZE: 2048}, False,
+         b"42\nADMIN\n", ONE_CYCLE[:2048], TOO_LARGE),
+        ("the file-size limit inside the link", {resource.RLIMIT_FSIZE: BEFORE_LINK + 20}, False,
+         b"42\nADMIN\n", ONE_CYCLE[:BEFORE_LINK + 20], TOO_LARGE),
+        ("the file-size limit before the last line end of the countdown",
+         {resource.RLIMIT_FSIZE: len(cycle(b"42", b"ADMIN")) - 1}, False, b"42\nADMIN\n",
+         cycle(b"42", b"ADMIN")[:-1], TOO_LARGE),
+    ]
+
+    def test_each_limit_ends_the_program_with_one_line(self):
+        for what, limits, endless_input, answers, output, diagnostic in self.CASES:
+            if resource.RLIMIT_AS in limits and os.environ.get("TORVIKAN_SANITIZED") == "1":
+                continue  # the sanitizers reserve more address space than the limit
+            with self.subTest(what), tempfile.TemporaryFile() as written:
+                if endless_input:
+                    with endless(answers) as source:
+                        done = run(source.stdout, stdout=written, preexec_fn=limited(limits))
+                        source.kill()
+                else:
+                    done = run(answers, stdout=written, preexec_fn=limited(limits))
+                written.seek(0)
+                self.assertEqual(written.read(), output)
+                self.assertEqual(done.stderr, diagnostic)
+                self.assertEqual(done.status, FAILURE)
 
 
 class OddLines(unittest.TestCase):
