@@ -6,22 +6,40 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef SIGXCPU
+#include <unistd.h>
+#endif
+
 #include "dialogue/dialogue.hpp"
 #include "dialogue/system_console.hpp"
 
 namespace torvikan {
 namespace {
 
+#ifdef SIGXCPU
+// Past its CPU time limit the process would die by SIGXCPU without a word.
+// Only async-signal-safe calls here.
+extern "C" void end_past_cpu_limit(int /*signal*/) {
+    constexpr char message[] = "torvikan: CPU time limit exceeded\n";
+    // The message is all the process can still do; its fate changes nothing.
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    ::_exit(EXIT_FAILURE);
+}
+#endif
+
 // A reader that went away (SIGPIPE) or an output past the file-size limit
 // (SIGXFSZ) would otherwise kill the process without a word. Ignored, each
 // surfaces as a failed write, which is reported. Interrupts and requests to
 // terminate keep their default action.
-void let_failed_writes_be_reported() {
+void report_limits_instead_of_dying() {
 #ifdef SIGPIPE
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
 #ifdef SIGXFSZ
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+#endif
+#ifdef SIGXCPU
+    static_cast<void>(std::signal(SIGXCPU, end_past_cpu_limit));
 #endif
 }
 
@@ -40,7 +58,7 @@ void run_and_report() {
 }  // namespace
 
 void run_dialogue() {
-    let_failed_writes_be_reported();
+    report_limits_instead_of_dying();
     try {
         run_and_report();
     } catch (const std::bad_alloc&) {

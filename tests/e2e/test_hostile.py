@@ -95,6 +95,18 @@ class ResourceLimits(unittest.TestCase):
                 self.assertEqual(done.stderr, diagnostic)
                 self.assertEqual(done.status, FAILURE)
 
+    def test_past_the_cpu_time_limit(self):
+        # The kernel sends SIGXCPU when the process passes its soft limit;
+        # sent here at a prompt, it does not take a second of burnt CPU.
+        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        read_until(process.stdout.fileno(), ID_PROMPT, bytearray(), 5)
+        process.send_signal(signal.SIGXCPU)
+        output, diagnostic = process.communicate(timeout=5)
+        self.assertEqual(diagnostic, b"torvikan: CPU time limit exceeded\n")
+        self.assertEqual(output, b"")
+        self.assertEqual(process.returncode, FAILURE)
+
 
 class OddLines(unittest.TestCase):
     def test_a_line_of_only_crs_is_empty_answers(self):
