@@ -160,6 +160,8 @@ class FailedWrites(unittest.TestCase):
 
 
 class FailedReads(unittest.TestCase):
+    # Windows too can hand a program a directory as its input, and a read of
+    # it fails there as an invalid function.
     def test_directory_as_input(self):
         fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
         try:
