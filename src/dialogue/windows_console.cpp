@@ -22,6 +22,11 @@ DWORD write_bytes(HANDLE handle, std::string_view bytes) {
         if (WriteFile(handle, bytes.data(), count, &written, nullptr) == 0) {
             return GetLastError();
         }
+        // A write that succeeds without taking a byte (a full pipe in
+        // PIPE_NOWAIT mode does that) would be tried again forever.
+        if (written == 0) {
+            return ERROR_WRITE_FAULT;
+        }
         bytes.remove_prefix(written);
     }
     return 0;

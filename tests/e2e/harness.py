@@ -19,11 +19,21 @@ BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
 LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER", "").split()
 CRLF_LINE_ENDS = os.environ.get("TORVIKAN_LINE_END", "lf") == "crlf"
 COMMAND = [*LAUNCHER, BINARY]
+WINDOWS = BINARY.endswith(".exe")
 # How much longer than the program itself a launcher may take to start.
 STARTUP_SECONDS = 5.0 if LAUNCHER else 0.0
-# For cases whose meaning or wording is POSIX's own: closed descriptors,
-# errno texts, signals.
-posix_only = unittest.skipIf(LAUNCHER, "POSIX behaviour; not run through a launcher")
+
+
+def posix_only(why: str):
+    """Skips a case that only POSIX can produce, saying why."""
+    return unittest.skipIf(WINDOWS, f"POSIX only: {why}")
+
+
+def reason(posix: bytes, windows: bytes) -> bytes:
+    """The platform's words for why a read or write failed: strerror's on
+    POSIX, FormatMessage's on Windows (as wine words them)."""
+    return windows if WINDOWS else posix
+
 FIXTURES = Path(__file__).resolve().parent.parent / "fixtures"
 
 # What every cycle opens with: the banner and its line end.
@@ -85,7 +95,7 @@ def run(stdin=b"", args=(), timeout=60, **popen):
     else:
         popen["stdin"] = stdin
     if LAUNCHER and "env" in popen:  # the launcher itself needs these
-        keep = ("HOME", "PATH", "WINEPREFIX", "WINEDEBUG")
+        keep = ("HOME", "PATH", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES")
         popen["env"] = {**{k: os.environ[k] for k in keep if k in os.environ}, **popen["env"]}
     started = time.monotonic()
     done = subprocess.run([*COMMAND, *args], timeout=timeout, **popen)

@@ -1,12 +1,14 @@
 """The program through pipes: exact bytes, exit status, timing and failures."""
 
 import os
+import shlex
 import subprocess
 import time
 import unittest
 
 from harness import (BANNER, BINARY, COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
-                     cycle, last_prompt, link, on_platform, posix_only, quiet_for, read_until, run)
+                     as_written_on_linux, cycle, last_prompt, link, on_platform, posix_only,
+                     quiet_for, read_until, reason, run)
 
 
 
@@ -108,28 +110,26 @@ class LiveInput(unittest.TestCase):
 
 
 class FailedWrites(unittest.TestCase):
-    def assert_failed_write(self, done, reason: bytes):
+    def assert_failed_write(self, done, why: bytes):
         self.assertEqual(done.status, FAILURE)
-        self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + reason + b"\n")
+        self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + why + b"\n")
         self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
-    @posix_only
     def test_full_device(self):
         with open("/dev/full", "wb") as full:
             done = run(b"42\nADMIN\n", stdout=full, stderr=subprocess.PIPE)
-        self.assert_failed_write(done, b"No space left on device")
+        self.assert_failed_write(done, reason(b"No space left on device", b"Disk full"))
 
-    @posix_only
     def test_closed_standard_output(self):
         started = time.monotonic()
-        done = subprocess.run(f"exec {BINARY} >&-", shell=True, input=b"42\nADMIN\n",
-                              stderr=subprocess.PIPE, timeout=10)
+        done = subprocess.run(f"exec {shlex.join(COMMAND)} >&-", shell=True, input=b"42\nADMIN\n",
+                              stderr=subprocess.PIPE, timeout=10 + STARTUP_SECONDS)
         self.assertEqual(done.returncode, FAILURE)
-        self.assertEqual(done.stderr,
-                         b"torvikan: cannot write standard output: Bad file descriptor\n")
-        self.assertLess(time.monotonic() - started, 2)
+        self.assertEqual(as_written_on_linux(done.stderr),
+                         b"torvikan: cannot write standard output: "
+                         + reason(b"Bad file descriptor", b"Invalid handle") + b"\n")
+        self.assertLess(time.monotonic() - started, 2 + STARTUP_SECONDS)
 
-    @posix_only
     def test_reader_gone_before_the_first_write(self):
         reader, writer = os.pipe()
         os.close(reader)
@@ -137,9 +137,8 @@ class FailedWrites(unittest.TestCase):
             done = run(b"42\nADMIN\n", stdout=writer, stderr=subprocess.PIPE)
         finally:
             os.close(writer)
-        self.assert_failed_write(done, b"Broken pipe")
+        self.assert_failed_write(done, reason(b"Broken pipe", b"Pipe not connected"))
 
-    @posix_only
     def test_reader_gone_during_the_countdown(self):
         reader, writer = os.pipe()
         process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer,
@@ -147,19 +146,22 @@ class FailedWrites(unittest.TestCase):
         os.close(writer)
         process.stdin.write(b"42\nADMIN\n")
         process.stdin.flush()
-        read_until(reader, b"Create\n    \n", bytearray(), 5)
+        read_until(reader, on_platform(b"Create\n    \n"), bytearray(), 5 + STARTUP_SECONDS)
         os.close(reader)
         gone = time.monotonic()
         status = process.wait(timeout=5)  # "1" is due a second later and fails
         self.assertLess(time.monotonic() - gone, 2)
         self.assertEqual(status, FAILURE)
-        self.assertEqual(process.stderr.read(), b"torvikan: cannot write standard output: Broken pipe\n")
+        self.assertEqual(as_written_on_linux(process.stderr.read()),
+                         b"torvikan: cannot write standard output: "
+                         + reason(b"Broken pipe", b"Pipe not connected") + b"\n")
         process.stdin.close()
         process.stderr.close()
 
 
 class FailedReads(unittest.TestCase):
-    @posix_only
+    # Windows too can hand a program a directory as its input, and a read of
+    # it fails there as an invalid function.
     def test_directory_as_input(self):
         fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
         try:
@@ -167,10 +169,13 @@ class FailedReads(unittest.TestCase):
         finally:
             os.close(fd)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
-        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Is a directory\n")
+        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
+                         + reason(b"Is a directory", b"Invalid function") + b"\n")
         self.assertEqual(done.status, FAILURE)
 
-    @posix_only
+    # Windows has its own closed input (no standard handle at all), but wine
+    # cannot make it: it takes the free descriptor 0 for a socket of its own.
+    @posix_only("wine reuses a closed descriptor 0")
     def test_closed_standard_input(self):
         done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
