@@ -83,12 +83,12 @@ std::string flag_name(std::size_t bit) {
     return "`" + std::string(flags.at(bit).name) + "`" + (flags.at(bit).elevated ? " \\*" : "");
 }
 
-// "a", "a or b", "a, b or c"
-std::string joined(const std::vector<std::string>& items, std::string_view last_separator) {
+// "a", "a and b", "a, b and c"
+std::string joined(const std::vector<std::string>& items) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
-            out += i + 1 == items.size() ? last_separator : ", ";
+            out += i + 1 == items.size() ? " and " : ", ";
         }
         out += items[i];
     }
@@ -111,12 +111,12 @@ std::string above_bit_32() {
     std::string out =
         "Discord defines more flags above bit 32, and no level's value sets any of them.";
     if (!through_administrator.empty()) {
-        out += " " + joined(through_administrator, " and ") +
+        out += " " + joined(through_administrator) +
                " gets them only through `ADMINISTRATOR`, which implies every permission.";
     }
     if (!without_any.empty()) {
-        out += " " + joined(without_any, " and ") +
-               " grant none of them, and a bot without them cannot:\n\n";
+        out +=
+            " " + joined(without_any) + " grant none of them, and a bot without them cannot:\n\n";
         for (const auto& flag : notable_later_flags) {
             out += "- " + std::string(flag.lacking) + " (`" + std::string(flag.name) + "`)\n";
         }
