@@ -1,8 +1,7 @@
-# `cmake --install` puts the program and its manual page under the prefix;
-# CPack makes a .tar.gz and a Debian package of the same files.
+# `cmake --install` puts the program and its documents under the prefix, and
+# CPack packs the same files: on Linux a .tar.gz and a Debian package, for
+# Windows a zip of torvikan.exe with its README and licence.
 include(GNUInstallDirs)
-install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/torvikan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME torvikan)
 set(CPACK_PACKAGE_VENDOR "torvikan maintainers")
@@ -13,11 +12,46 @@ set(CPACK_PACKAGE_DESCRIPTION
 (ADMIN, NORMAL or KICK-BAN) and prints the OAuth2 link that invites the bot
 to a server with that level's preset permissions. It makes no network access.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR TGZ DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+if(WIN32)
+    install(TARGETS torvikan RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+else()
+    # Debian installs manual pages and changelogs compressed with `gzip -9n`:
+    # no file name or time in the header, so the same text gives the same bytes.
+    find_program(GZIP_EXECUTABLE gzip REQUIRED)
+    set(debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
+    set(manual_page ${PROJECT_BINARY_DIR}/torvikan.1.gz)
+    set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+    add_custom_command(
+        OUTPUT ${manual_page}
+        COMMAND ${GZIP_EXECUTABLE} -9n -c ${PROJECT_SOURCE_DIR}/docs/torvikan.1 > ${manual_page}
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/torvikan.1
+        VERBATIM)
+    add_custom_command(
+        OUTPUT ${changelog}
+        COMMAND ${GZIP_EXECUTABLE} -9n -c ${debian_dir}/changelog > ${changelog}
+        DEPENDS ${debian_dir}/changelog
+        VERBATIM)
+    add_custom_target(compressed_documents ALL DEPENDS ${manual_page} ${changelog})
+
+    install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${debian_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # Read only by lintian, when it checks the .deb.
+    install(FILES ${debian_dir}/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME torvikan)
+
+    set(CPACK_GENERATOR TGZ DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 include(CPack)

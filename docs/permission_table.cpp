@@ -1,11 +1,13 @@
 // Prints the Markdown table in the README that decodes what each access
-// level grants, bit by bit, from the level table the program itself uses.
+// level grants, bit by bit, and what the levels leave out above bit 32, from
+// the level table the program itself uses.
 // A test fails when the README's copy and this output disagree.
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "invite/access_levels.hpp"
 
@@ -53,12 +55,73 @@ constexpr std::array<permission_flag, 33> flags{{
     {"REQUEST_TO_SPEAK", false},
 }};
 
+constexpr std::size_t administrator_bit = 3;
+static_assert(flags.at(administrator_bit).name == "ADMINISTRATOR");
+
+struct later_flag {
+    std::string_view name;
+    std::string_view lacking;  // what a bot cannot do without it
+};
+
+// Flags above bit 32 whose absence a bot's users notice first; Discord
+// defines more.
+constexpr std::array<later_flag, 7> notable_later_flags{{
+    {"SEND_MESSAGES_IN_THREADS", "post in threads and forum posts"},
+    {"CREATE_PUBLIC_THREADS", "start public threads"},
+    {"CREATE_PRIVATE_THREADS", "start private threads"},
+    {"MODERATE_MEMBERS", "time members out"},
+    {"USE_EXTERNAL_STICKERS", "use stickers from other servers"},
+    {"SEND_VOICE_MESSAGES", "send voice messages"},
+    {"SEND_POLLS", "send polls"},
+}};
+
 bool grants(const torvikan::access_level& level, std::size_t bit) {
     return ((torvikan::permission_value(level) >> bit) & 1U) != 0;
 }
 
 std::string flag_name(std::size_t bit) {
     return "`" + std::string(flags.at(bit).name) + "`" + (flags.at(bit).elevated ? " \\*" : "");
+}
+
+// "a", "a and b", "a, b and c"
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            out += i + 1 == items.size() ? " and " : ", ";
+        }
+        out += items[i];
+    }
+    return out;
+}
+
+std::string label_of(const torvikan::access_level& level) {
+    return "`" + std::string(level.label) + "`";
+}
+
+// No level sets a bit above 32 (main checks), so a level has those flags
+// only when it grants ADMINISTRATOR, which implies every permission.
+std::string above_bit_32() {
+    std::vector<std::string> without_any;
+    std::vector<std::string> through_administrator;
+    for (const auto& level : torvikan::access_levels) {
+        (grants(level, administrator_bit) ? through_administrator : without_any)
+            .push_back(label_of(level));
+    }
+    std::string out =
+        "Discord defines more flags above bit 32, and no level's value sets any of them.";
+    if (!through_administrator.empty()) {
+        out += " " + joined(through_administrator) +
+               " gets them only through `ADMINISTRATOR`, which implies every permission.";
+    }
+    if (!without_any.empty()) {
+        out +=
+            " " + joined(without_any) + " grant none of them, and a bot without them cannot:\n\n";
+        for (const auto& flag : notable_later_flags) {
+            out += "- " + std::string(flag.lacking) + " (`" + std::string(flag.name) + "`)\n";
+        }
+    }
+    return out;
 }
 
 std::string table() {
@@ -91,11 +154,12 @@ std::string table() {
                 withheld += (withheld.empty() ? "" : ", ") + flag_name(bit);
             }
         }
-        out += "- `" + std::string(level.label) + "` grants " + std::to_string(granted) + " of " +
-               std::to_string(flags.size()) + " flags; it withholds " +
+        out += "- " + label_of(level) + " grants " + std::to_string(granted) + " of the " +
+               std::to_string(flags.size()) + " flags in bits 0 to " +
+               std::to_string(flags.size() - 1) + "; it withholds " +
                (withheld.empty() ? "none" : withheld) + ".\n";
     }
-    return out;
+    return out + "\n" + above_bit_32();
 }
 
 }  // namespace

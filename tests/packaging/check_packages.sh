@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a staging folder and checks the
-# files, then makes the .tar.gz and .deb packages and lists what they hold.
+# files, then makes the .tar.gz and .deb packages, lists what they hold and
+# has lintian check the .deb: any error or warning fails.
 #
 # usage: check_packages.sh BUILD_DIR
 set -euo pipefail
@@ -8,12 +9,17 @@ build=$1
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-cmake --install "$build" --prefix "$stage/usr" >/dev/null
-for file in usr/bin/torvikan usr/share/man/man1/torvikan.1; do
+installed=(usr/bin/torvikan usr/share/man/man1/torvikan.1.gz
+           usr/share/doc/torvikan/copyright usr/share/doc/torvikan/changelog.gz)
+
+cmake --install "$build" --prefix "$stage/usr" --strip >/dev/null
+for file in "${installed[@]}"; do
     [[ -f $stage/$file ]] || { echo "not installed: $file" >&2; exit 1; }
     echo "installed: $file"
 done
 [[ -x $stage/usr/bin/torvikan ]] || { echo "usr/bin/torvikan is not executable" >&2; exit 1; }
+[[ $(file -b "$stage/usr/bin/torvikan") == *", stripped"* ]] ||
+    { echo "usr/bin/torvikan is not stripped" >&2; exit 1; }
 
 # The installed program runs and asks its first question.
 status=0
@@ -21,7 +27,7 @@ status=0
 [[ $status -eq 1 ]] || { echo "installed torvikan exited with $status, not 1" >&2; exit 1; }
 [[ $(tail -c 4 "$stage/output") == "ID: " ]] || { echo "installed torvikan did not ask for the ID" >&2; exit 1; }
 
-groff -man -ww -z "$stage/usr/share/man/man1/torvikan.1"
+gzip -dc "$stage/usr/share/man/man1/torvikan.1.gz" | groff -man -ww -z
 
 (cd "$build" && cpack -B "$stage/packages" >/dev/null)
 deb=$(echo "$stage"/packages/*.deb)
@@ -34,10 +40,15 @@ done
 [[ $(dpkg-deb --field "$deb" Section) == utils ]] || { echo "the .deb is not in section utils" >&2; exit 1; }
 # Listed whole first: grep -q would stop reading early and break the pipe.
 deb_files=$(dpkg-deb --contents "$deb")
-grep -q '\./usr/bin/torvikan$' <<<"$deb_files"
-grep -q '\./usr/share/man/man1/torvikan\.1$' <<<"$deb_files"
 tgz_files=$(tar -tzf "$tgz")
 echo "$tgz_files"
-grep -q '/bin/torvikan$' <<<"$tgz_files"
-grep -q '/share/man/man1/torvikan\.1$' <<<"$tgz_files"
+for file in "${installed[@]}"; do
+    grep -q "\./$file\$" <<<"$deb_files" || { echo "the .deb lacks $file" >&2; exit 1; }
+    grep -q "/${file#usr/}\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
+done
+
+# lintian warns that it runs as root; that line says nothing about the package.
+echo "lintian $(lintian --version | cut -d' ' -f2):"
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2)
+echo "lintian: no error or warning"
 echo "packages: ok"
