@@ -4,7 +4,9 @@
 # (These are ELF flags; the Windows linker's defaults already give ASLR and DEP.)
 option(TORVIKAN_HARDEN "Build with the usual exploit mitigations" ON)
 
+set(TORVIKAN_HARDENED OFF)
 if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
+    set(TORVIKAN_HARDENED ON)
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -24,4 +26,20 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
         # glibc fortifies only optimised code and warns otherwise.
         "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
     add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+
+    # The binary keeps no trace of _FORTIFY_SOURCE, so tests/hardening reads
+    # the program's compile flags from this file beside it: one line per
+    # target, its name and then its flags in command-line order.
+    set(config_flags "")
+    foreach(config IN LISTS CMAKE_CONFIGURATION_TYPES CMAKE_BUILD_TYPE)
+        string(TOUPPER "${config}" config_upper)
+        string(REPLACE "," "$<COMMA>" flags "${CMAKE_CXX_FLAGS_${config_upper}}")
+        string(APPEND config_flags "$<$<CONFIG:${config}>:${flags}>")
+    endforeach()
+    set(lines "")
+    foreach(target IN ITEMS torvikan_core torvikan)
+        string(APPEND lines "${target} ${CMAKE_CXX_FLAGS} ${config_flags} "
+                            "$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>, >\n")
+    endforeach()
+    file(GENERATE OUTPUT $<TARGET_FILE_DIR:torvikan>/torvikan-compile-flags.txt CONTENT "${lines}")
 endif()

@@ -80,7 +80,11 @@ bool grants(const torvikan::access_level& level, std::size_t bit) {
 }
 
 std::string flag_name(std::size_t bit) {
-    return "`" + std::string(flags.at(bit).name) + "`" + (flags.at(bit).elevated ? " \\*" : "");
+    // Appended piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about
+    // a string literal + std::string.
+    std::string name = "`";
+    name.append(flags.at(bit).name).append("`");
+    return flags.at(bit).elevated ? name + " \\*" : name;
 }
 
 // "a", "a and b", "a, b and c"
@@ -141,7 +145,7 @@ std::string table() {
     }
     out += "| | permission value |";
     for (const auto& level : torvikan::access_levels) {
-        out += " " + std::to_string(torvikan::permission_value(level)) + " |";
+        out.append(" ").append(std::to_string(torvikan::permission_value(level))).append(" |");
     }
     out += "\n\n";
     for (const auto& level : torvikan::access_levels) {

@@ -2,11 +2,15 @@
 hardened build: PIE, full RELRO, a non-executable stack, the stack protector
 and fortified libc calls.
 
-usage: check_hardening.py BINARY COMPILE_COMMANDS_JSON
+usage: check_hardening.py BINARY COMPILE_FLAGS
+
+COMPILE_FLAGS is the torvikan-compile-flags.txt that the build writes beside
+the binary: one line per target of the program, its name and then the flags
+its sources are compiled with, in command-line order.
 """
 
-import json
 import re
+import shlex
 import subprocess
 import sys
 
@@ -16,37 +20,47 @@ def readelf(*options: str) -> str:
                           text=True).stdout
 
 
-def project_commands() -> list:
-    """How each of the program's own sources was compiled."""
-    with open(COMMANDS) as commands:
-        return [e.get("command", "") for e in json.load(commands) if "/src/" in e["file"]]
+def flags_per_target() -> list:
+    """The compile flags of each of the program's targets."""
+    with open(FLAGS) as lines:
+        return [shlex.split(line)[1:] for line in lines if line.strip()]
 
 
-def fortify_levels() -> set:
-    """The _FORTIFY_SOURCE levels the program's sources were compiled with.
+def stack_protector(flags: list) -> bool:
+    """Whether the last stack protector flag protects every function with a buffer."""
+    chosen = [f for f in flags if f.startswith(("-fstack-protector", "-fno-stack-protector"))]
+    return bool(chosen) and chosen[-1] in ("-fstack-protector-strong", "-fstack-protector-all")
+
+
+def fortify_level(flags: list):
+    """The _FORTIFY_SOURCE level the flags leave defined, or None.
 
     glibc fortifies only calls whose buffer sizes the compiler can see, and
     the program makes none, so the binary itself holds no trace of the flag.
     """
-    levels = set()
-    for command in project_commands():
-        found = re.findall(r"-D_FORTIFY_SOURCE=(\d)", command)
-        levels.add(found[-1] if found else None)
-    return levels
+    level = None
+    for flag in flags:
+        if flag == "-U_FORTIFY_SOURCE":
+            level = None
+        elif match := re.fullmatch(r"-D_FORTIFY_SOURCE=(\d)", flag):
+            level = match.group(1)
+    return level
 
 
 def main() -> int:
     header, dynamic = readelf("-h"), readelf("-d")
     segments, symbols = readelf("-l"), readelf("-s")  # -s: static and dynamic symbols
     stack = re.search(r"GNU_STACK(.*)", segments)
+    targets = flags_per_target()
     checks = {
         "position-independent executable": "DYN (Position-Independent" in header
                                            and re.search(r"FLAGS_1.*\bPIE\b", dynamic),
         "full RELRO": "GNU_RELRO" in segments and re.search(r"\bBIND_NOW\b|FLAGS_1.*\bNOW\b", dynamic),
         "non-executable stack": stack and "E" not in stack.group(1).split()[-2],
         "stack protector": "__stack_chk_fail" in symbols
-                           and all("-fstack-protector-strong" in c for c in project_commands()),
-        "_FORTIFY_SOURCE 2 or 3": fortify_levels() in ({"3"}, {"2"}),
+                           and bool(targets) and all(stack_protector(flags) for flags in targets),
+        "_FORTIFY_SOURCE 2 or 3": bool(targets)
+                                  and {fortify_level(flags) for flags in targets} in ({"3"}, {"2"}),
     }
     for name, passed in checks.items():
         print(f"{'ok  ' if passed else 'MISSING'} {name}")
@@ -54,5 +68,5 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    BINARY, COMMANDS = sys.argv[1], sys.argv[2]
+    BINARY, FLAGS = sys.argv[1], sys.argv[2]
     sys.exit(main())
