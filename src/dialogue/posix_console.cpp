@@ -86,7 +86,7 @@ bool posix_console::write(std::initializer_list<std::string_view> pieces) {
     return error_ == 0;
 }
 
-read_status posix_console::read_line(std::string& answer) { return input_.read_line(answer); }
+read_status posix_console::read_line(byte_buffer& answer) { return input_.read_line(answer); }
 
 void posix_console::pause_one_second() {
     timespec deadline{};

@@ -16,7 +16,7 @@ public:
     posix_console();
 
     bool write(std::initializer_list<std::string_view> pieces) override;
-    read_status read_line(std::string& answer) override;
+    read_status read_line(byte_buffer& answer) override;
     void pause_one_second() override;
 
     // The errno of the read or write that failed.

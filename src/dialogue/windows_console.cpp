@@ -61,7 +61,7 @@ public:
         return error_ == 0;
     }
 
-    read_status read_line(std::string& answer) override { return input_.read_line(answer); }
+    read_status read_line(byte_buffer& answer) override { return input_.read_line(answer); }
 
     void pause_one_second() override {
         const ULONGLONG deadline = GetTickCount64() + 1000;
