@@ -37,7 +37,7 @@ BENCHMARK(compose_invite_link);
 void read_long_line(benchmark::State& state) {
     const auto length = static_cast<std::size_t>(state.range(0));
     const std::string input = std::string(length, '7') + "\n";
-    std::string line;
+    torvikan::byte_buffer line;
     for (auto _ : state) {
         std::size_t fed = 0;
         torvikan::line_reader reader([&](std::span<char> buffer) -> std::ptrdiff_t {
@@ -48,7 +48,7 @@ void read_long_line(benchmark::State& state) {
             return static_cast<std::ptrdiff_t>(count);
         });
         benchmark::DoNotOptimize(reader.read_line(line));
-        benchmark::DoNotOptimize(line.data());
+        benchmark::DoNotOptimize(line.view().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(input.size()));

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <initializer_list>
-#include <string>
 #include <string_view>
+
+#include "dialogue/byte_buffer.hpp"
 
 namespace torvikan {
 
@@ -24,8 +25,9 @@ public:
     // False when the write failed.
     virtual bool write(std::initializer_list<std::string_view> pieces) = 0;
 
-    // Reads one line into `answer`, without its terminator.
-    virtual read_status read_line(std::string& answer) = 0;
+    // Reads one line into `answer`, without its terminator. Throws
+    // std::bad_alloc when memory runs out.
+    virtual read_status read_line(byte_buffer& answer) = 0;
 
     // Blocks for at least one second.
     virtual void pause_one_second() = 0;

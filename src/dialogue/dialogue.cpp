@@ -13,7 +13,7 @@ constexpr std::string_view line_end = "\n";
 // The dialogue stops at the first failed read or write; this carries why.
 using stop = std::optional<dialogue_end>;
 
-stop ask(console& io, std::string_view prompt, std::string& answer) {
+stop ask(console& io, std::string_view prompt, byte_buffer& answer) {
     if (!io.write({prompt})) {
         return dialogue_end::write_failed;
     }
@@ -28,7 +28,7 @@ stop ask(console& io, std::string_view prompt, std::string& answer) {
     return dialogue_end::read_failed;
 }
 
-stop write_link(console& io, const std::string& id, const std::string& type) {
+stop write_link(console& io, std::string_view id, std::string_view type) {
     const access_level* level = find_access_level(type);
     if (level == nullptr) {
         return std::nullopt;
@@ -54,8 +54,8 @@ stop count_down(console& io) {
 }
 
 stop run_cycle(console& io) {
-    std::string id;
-    std::string type;
+    byte_buffer id;
+    byte_buffer type;
     if (!io.write({title_banner, line_end})) {
         return dialogue_end::write_failed;
     }
@@ -65,7 +65,7 @@ stop run_cycle(console& io) {
     if (const stop end = ask(io, level_prompt, type)) {
         return end;
     }
-    if (const stop end = write_link(io, id, type)) {
+    if (const stop end = write_link(io, id.view(), type.view())) {
         return end;
     }
     return count_down(io);

@@ -4,75 +4,120 @@
 #include <utility>
 
 namespace torvikan {
+namespace {
 
-line_reader::line_reader(fill_function fill, std::size_t chunk_size)
-    : fill_(std::move(fill)),
-      chunk_(std::make_unique_for_overwrite<char[]>(chunk_size)),
-      chunk_size_(chunk_size) {}
+constexpr std::size_t not_found = std::string_view::npos;
 
-line_reader::fill_status line_reader::fill_if_empty() {
-    if (begin_ < end_) {
-        return fill_status::bytes;
+// The offset of the LF or CR that ends the first line in `bytes` (which are
+// not empty), or not_found.
+std::size_t find_line_end(std::string_view bytes) noexcept {
+    std::size_t length = bytes.size();
+    if (const void* lf = std::memchr(bytes.data(), '\n', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
     }
-    const std::ptrdiff_t count = fill_({chunk_.get(), chunk_size_});
+    if (const void* cr = std::memchr(bytes.data(), '\r', length)) {
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - bytes.data());
+    }
+    return length == bytes.size() ? not_found : length;
+}
+
+}  // namespace
+
+line_reader::line_reader(fill_function fill, std::size_t step)
+    : fill_(std::move(fill)), step_(step) {}
+
+line_reader::fill_status line_reader::fill_into(byte_buffer& buffer) {
+    const std::span<char> tail = buffer.free_tail(step_).first(step_);
+    const std::ptrdiff_t count = fill_(tail);
     if (count < 0) {
         return fill_status::failed;
     }
-    begin_ = 0;
-    end_ = static_cast<std::size_t>(count);
+    buffer.commit(static_cast<std::size_t>(count));
     return count == 0 ? fill_status::end : fill_status::bytes;
 }
 
-// `at` is the position of the LF or CR that ends the current line.
-void line_reader::take_terminator(std::size_t at) {
-    begin_ = at + 1;
-    if (chunk_[at] == '\n') {
+// `from` starts with the LF or CR that ends a line and runs to the end of
+// the bytes at hand; returns the length of the terminator.
+std::size_t line_reader::take_terminator(std::string_view from) {
+    if (from.front() == '\n') {
         terminator_ = "\n";
-    } else if (begin_ < end_ && chunk_[begin_] == '\n') {
-        ++begin_;
-        terminator_ = "\r\n";
-    } else {
-        terminator_ = "\r";
-        pending_cr_ = begin_ == end_;
+        return 1;
     }
+    if (from.size() > 1 && from[1] == '\n') {
+        terminator_ = "\r\n";
+        return 2;
+    }
+    terminator_ = "\r";
+    pending_cr_ = from.size() == 1;
+    return 1;
 }
 
-read_status line_reader::read_line(std::string& line) {
+// The last line ended with a CR that was the last byte at hand: an LF that
+// comes first now completes it.
+line_reader::fill_status line_reader::drop_lf_after_cr() {
+    if (ahead().empty()) {
+        const fill_status status = fill_into(ahead_);
+        if (status != fill_status::bytes) {
+            return status;
+        }
+    }
+    if (ahead().front() == '\n') {
+        ++ahead_begin_;
+        dropped_lf_ = true;
+    }
+    return fill_status::bytes;
+}
+
+// Moves the bytes read ahead into `line`, up to the end of the first line
+// among them; says whether that completed the line.
+bool line_reader::take_line_from_ahead(byte_buffer& line) {
+    const std::string_view bytes = ahead();
+    const std::size_t end = bytes.empty() ? not_found : find_line_end(bytes);
+    if (end == not_found) {
+        line.append(bytes);
+        ahead_.clear();
+        ahead_begin_ = 0;
+        return false;
+    }
+    line.append(bytes.substr(0, end));
+    ahead_begin_ += end + take_terminator(bytes.substr(end));
+    if (ahead_begin_ == ahead_.size()) {
+        ahead_.clear();
+        ahead_begin_ = 0;
+    }
+    return true;
+}
+
+read_status line_reader::read_line(byte_buffer& line) {
     line.clear();
     dropped_lf_ = false;
     terminator_ = {};
     if (std::exchange(pending_cr_, false)) {
-        const fill_status status = fill_if_empty();
+        const fill_status status = drop_lf_after_cr();
         if (status != fill_status::bytes) {
             return status == fill_status::end ? read_status::end_of_input : read_status::failed;
         }
-        if (chunk_[begin_] == '\n') {
-            ++begin_;
-            dropped_lf_ = true;
-        }
     }
+    if (take_line_from_ahead(line)) {
+        return read_status::line;
+    }
+    // Nothing is read ahead now: read into the line itself.
     for (;;) {
-        const fill_status status = fill_if_empty();
+        const std::size_t scanned = line.size();
+        const fill_status status = fill_into(line);
         if (status == fill_status::failed) {
             return read_status::failed;
         }
         if (status == fill_status::end) {
             return line.empty() ? read_status::end_of_input : read_status::line;
         }
-        const char* first = chunk_.get() + begin_;
-        std::size_t length = end_ - begin_;
-        if (const void* lf = std::memchr(first, '\n', length)) {
-            length = static_cast<std::size_t>(static_cast<const char*>(lf) - first);
-        }
-        if (const void* cr = std::memchr(first, '\r', length)) {
-            length = static_cast<std::size_t>(static_cast<const char*>(cr) - first);
-        }
-        line.append(first, length);
-        if (begin_ + length < end_) {
-            take_terminator(begin_ + length);
+        const std::string_view fresh = line.view().substr(scanned);
+        const std::size_t end = find_line_end(fresh);
+        if (end != not_found) {
+            ahead_.append(fresh.substr(end + take_terminator(fresh.substr(end))));
+            line.truncate(scanned + end);
             return read_status::line;
         }
-        begin_ = end_;
     }
 }
 

@@ -2,16 +2,20 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 
+#include "dialogue/byte_buffer.hpp"
 #include "dialogue/console.hpp"
 
 namespace torvikan {
 
 // Splits a byte stream into lines ended by LF, CR LF or a lone CR.
+//
+// Bytes are read straight into the answer's own storage, a step at a time,
+// and only the new bytes are scanned, so a long line costs linear time and
+// is never copied. What a read brings past the end of a line (at most one
+// step) is kept for the next line.
 //
 // A CR that ends the bytes at hand ends its line at once: waiting to see
 // whether an LF follows could block on a terminal or a pipe that never sends
@@ -22,13 +26,15 @@ public:
     // read, 0 at end of input, or a negative number when reading failed.
     using fill_function = std::function<std::ptrdiff_t(std::span<char>)>;
 
-    static constexpr std::size_t default_chunk_size = std::size_t{64} * 1024;
+    static constexpr std::size_t default_step = std::size_t{64} * 1024;
 
-    explicit line_reader(fill_function fill, std::size_t chunk_size = default_chunk_size);
+    // `step` is the most that one call of `fill` is asked for.
+    explicit line_reader(fill_function fill, std::size_t step = default_step);
 
     // Reads one line into `line`, without its terminator. Every other byte is
-    // kept. A last line without a terminator is still a line.
-    read_status read_line(std::string& line);
+    // kept. A last line without a terminator is still a line. Throws
+    // std::bad_alloc when memory runs out.
+    read_status read_line(byte_buffer& line);
 
     // What the last read_line removed around its line: an LF that completed
     // the previous line's CR, and the line's own terminator ("" when the line
@@ -38,14 +44,19 @@ public:
 
 private:
     enum class fill_status { bytes, end, failed };
-    fill_status fill_if_empty();
-    void take_terminator(std::size_t at);
+    fill_status fill_into(byte_buffer& buffer);
+    fill_status drop_lf_after_cr();
+    bool take_line_from_ahead(byte_buffer& line);
+    std::size_t take_terminator(std::string_view from);
+
+    [[nodiscard]] std::string_view ahead() const noexcept {
+        return ahead_.view().substr(ahead_begin_);
+    }
 
     fill_function fill_;
-    std::unique_ptr<char[]> chunk_;
-    std::size_t chunk_size_;
-    std::size_t begin_ = 0;  // first unread byte in the chunk
-    std::size_t end_ = 0;    // one past the last byte in the chunk
+    std::size_t step_;
+    byte_buffer ahead_;            // bytes read past the last line
+    std::size_t ahead_begin_ = 0;  // the first of them not yet taken
     bool pending_cr_ = false;
     bool dropped_lf_ = false;
     std::string_view terminator_;

@@ -87,7 +87,7 @@ public:
         return error_ == 0;
     }
 
-    read_status read_line(std::string& answer) override {
+    read_status read_line(byte_buffer& answer) override {
         try {
             return input_.read_line(answer);
         } catch (const std::bad_alloc&) {

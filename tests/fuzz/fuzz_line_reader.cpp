@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
-    const auto chunk_size = provider.ConsumeIntegralInRange<std::size_t>(1, 64);
+    const auto step = provider.ConsumeIntegralInRange<std::size_t>(1, 64);
     const auto read_seed = provider.ConsumeIntegral<std::uint32_t>();
     const std::string input = provider.ConsumeRemainingBytesAsString();
 
@@ -31,11 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fed += count;
             return static_cast<std::ptrdiff_t>(count);
         },
-        chunk_size);
+        step);
 
     std::string rebuilt;
-    std::string line;
-    for (;;) {
+    // Two answers in turn, as the dialogue asks.
+    std::array<torvikan::byte_buffer, 2> answers;
+    for (std::size_t turn = 0;; ++turn) {
+        torvikan::byte_buffer& line = answers.at(turn % 2);
         const torvikan::read_status status = reader.read_line(line);
         if (reader.dropped_lf()) {
             rebuilt += '\n';
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (status != torvikan::read_status::line) {
             break;
         }
-        rebuilt += line;
+        rebuilt += line.view();
         const std::size_t terminator_at = rebuilt.size();
         rebuilt += reader.terminator();
         if (reader.terminator().empty()) {
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (last_fill_from > terminator_at) {
             std::abort();  // read on after the terminator had arrived
         }
-        if (line.find_first_of("\r\n") != std::string::npos) {
+        if (line.view().find_first_of("\r\n") != std::string::npos) {
             std::abort();  // a terminator left inside an answer
         }
     }

@@ -33,12 +33,12 @@ public:
         return true;
     }
 
-    read_status read_line(std::string& answer) override {
+    read_status read_line(byte_buffer& answer) override {
         events.emplace_back("<read>");
         if (answers_.empty()) {
             return at_end_;
         }
-        answer = answers_.front().value_or("");
+        answer.assign(answers_.front().value_or(""));
         answers_.pop_front();
         return read_status::line;
     }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,7 @@ struct reader_case {
     std::vector<std::string> lines;
     read_status last = read_status::end_of_input;
     bool fails_at_end = false;
-    std::size_t chunk_size = 4096;
+    std::size_t step = 4096;
 };
 
 void PrintTo(const reader_case& c, std::ostream* out) { *out << c.name; }
@@ -51,13 +54,17 @@ class line_reader_cases : public testing::TestWithParam<reader_case> {};
 TEST_P(line_reader_cases, yields_each_line_without_its_terminator) {
     const reader_case& c = GetParam();
     scripted_input input{{c.chunks.begin(), c.chunks.end()}, c.fails_at_end};
-    line_reader reader([&](std::span<char> buffer) { return input(buffer); }, c.chunk_size);
-    std::string line;
+    line_reader reader([&](std::span<char> buffer) { return input(buffer); }, c.step);
+    // Two answers in turn, as the dialogue asks: bytes read past one line
+    // must reach the next answer, whichever buffer it is.
+    std::array<byte_buffer, 2> answers;
+    std::size_t turn = 0;
     for (const std::string& expected : c.lines) {
+        byte_buffer& line = answers.at(turn++ % 2);
         ASSERT_EQ(reader.read_line(line), read_status::line);
-        EXPECT_EQ(line, expected);
+        EXPECT_EQ(line.view(), expected);
     }
-    EXPECT_EQ(reader.read_line(line), c.last);
+    EXPECT_EQ(reader.read_line(answers.at(turn % 2)), c.last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,6 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                     read_status::end_of_input,
                     false,
                     4},
+        reader_case{"line_begun_in_bytes_read_ahead",
+                    {"ab\ncdefghij\nk"},
+                    {"ab", "cdefghij", "k"},
+                    read_status::end_of_input,
+                    false,
+                    4},
+        reader_case{"cr_ending_the_bytes_read_ahead",
+                    {"a\nb\r", "\nc\n"},
+                    {"a", "b", "c"},
+                    read_status::end_of_input,
+                    false,
+                    8},
         reader_case{"nothing", {}, {}},
         reader_case{"read_error", {"42\n"}, {"42"}, read_status::failed, true},
         reader_case{"read_error_mid_line", {"42\nAD"}, {"42"}, read_status::failed, true},
@@ -98,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
     scripted_input input{{"42\r", "\nADMIN\n"}};
     line_reader reader([&](std::span<char> buffer) { return input(buffer); });
-    std::string line;
+    byte_buffer line;
     ASSERT_EQ(reader.read_line(line), read_status::line);
-    EXPECT_EQ(line, "42");
+    EXPECT_EQ(line.view(), "42");
     EXPECT_EQ(input.reads, 1) << "waited for a byte after the CR";
     ASSERT_EQ(reader.read_line(line), read_status::line);
-    EXPECT_EQ(line, "ADMIN");
+    EXPECT_EQ(line.view(), "ADMIN");
     EXPECT_TRUE(reader.dropped_lf());
 }
 
@@ -111,11 +130,21 @@ TEST(line_reader, reports_the_terminators_it_removed) {
     scripted_input input{{"a\r", "\nb\r\nc\rd"}};
     line_reader reader([&](std::span<char> buffer) { return input(buffer); });
     std::string rebuilt;
-    std::string line;
+    byte_buffer line;
     while (reader.read_line(line) == read_status::line) {
-        rebuilt += (reader.dropped_lf() ? "\n" : "") + line + std::string(reader.terminator());
+        rebuilt += (reader.dropped_lf() ? "\n" : "") + std::string(line.view()) +
+                   std::string(reader.terminator());
     }
     EXPECT_EQ(rebuilt, "a\r\nb\r\nc\rd");
+}
+
+TEST(line_reader, throws_bad_alloc_when_a_step_cannot_be_held) {
+    scripted_input input{{"42\n"}};
+    line_reader reader([&](std::span<char> buffer) { return input(buffer); },
+                       std::numeric_limits<std::size_t>::max());
+    byte_buffer line;
+    EXPECT_THROW(reader.read_line(line), std::bad_alloc);
+    EXPECT_EQ(input.reads, 0);
 }
 
 }  // namespace
