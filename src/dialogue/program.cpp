@@ -62,8 +62,8 @@ void run_dialogue() {
     try {
         run_and_report();
     } catch (const std::bad_alloc&) {
-        // Only the first buffers can fail here: an answer too long to hold
-        // is a failed read, reported as such.
+        // Only setting up the console can fail this way: an answer too long
+        // to hold is a failed read, reported as such.
         say("torvikan: out of memory\n");
     }
     // The dialogue has no normal end: however it stopped, it failed.
