@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the pipe tests against torvikan.exe under wine and closes with a
+# Runs the pipe tests, odd lines and a slow reader of a long link against
+# torvikan.exe under wine and closes with a
 # "windows: N passed, N failed, N skipped" line.
 #   usage: tests/e2e/run_windows.sh path/to/torvikan.exe
 # The wine prefix is build/wine-prefix unless WINEPREFIX names another.
@@ -31,18 +32,9 @@ if ! timeout 300 wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1 || ! timeout 120
 fi
 echo "wine prefix ready in $((SECONDS - started)) s"
 
-runner='
-import sys
-import unittest
-
-result = unittest.TextTestRunner(verbosity=2).run(
-    unittest.defaultTestLoader.loadTestsFromName("test_pipes"))
-failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-skipped = len(result.skipped)
-print(f"windows: {result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped")
-sys.exit(0 if result.wasSuccessful() else 1)
-'
 status=0
-timeout 900 python3 -c "$runner" </dev/null || status=$?
+# Side by side, so that the real three-second countdowns overlap.
+timeout 900 python3 run_parallel.py --jobs 8 --label windows \
+    test_pipes test_hostile.OddLines test_hostile.SlowReader </dev/null || status=$?
 echo "wine step: $((SECONDS - started)) s"
 exit "$status"

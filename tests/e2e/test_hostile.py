@@ -10,8 +10,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, TAILS,
-                     cycle, last_prompt, read_until, run)
+from harness import (BANNER, BINARY, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT,
+                     TAILS, as_written_on_linux, cycle, last_prompt, read_until, run)
 
 MiB = 1 << 20
 
@@ -123,7 +123,7 @@ class OddLines(unittest.TestCase):
 class SlowReader(unittest.TestCase):
     def test_a_reader_that_takes_its_time_gets_every_byte(self):
         identifier = b"9" * (2 * MiB)  # far more than a pipe holds
-        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         process.stdin.write(identifier + b"\nKICK-BAN\n")
         process.stdin.close()
         received = bytearray()
@@ -132,7 +132,8 @@ class SlowReader(unittest.TestCase):
             time.sleep(0.001)
         self.assertEqual(process.wait(timeout=10), FAILURE)
         process.stdout.close()
-        self.assertEqual(bytes(received), cycle(identifier, b"KICK-BAN") + last_prompt())
+        self.assertEqual(as_written_on_linux(bytes(received)),
+                         cycle(identifier, b"KICK-BAN") + last_prompt())
 
 
 class NonBlockingDescriptors(unittest.TestCase):
