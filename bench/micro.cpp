@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogue/line_reader.hpp"
+#include "console/line_reader.hpp"
 #include "invite/access_levels.hpp"
 
 namespace {

@@ -81,18 +81,4 @@ dialogue_end run_dialogue(console& io) {
     }
 }
 
-std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason) {
-    const std::string_view fresh_line = error_stream_is_terminal ? "\n" : "";
-    switch (end) {
-        case dialogue_end::input_ended:
-            return std::string(fresh_line);
-        case dialogue_end::read_failed:
-            return std::string(fresh_line) +
-                   "torvikan: cannot read standard input: " + std::string(reason) + "\n";
-        case dialogue_end::write_failed:
-            break;
-    }
-    return "torvikan: cannot write standard output: " + std::string(reason) + "\n";
-}
-
 }  // namespace torvikan

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "dialogue/console.hpp"
+#include "console/console.hpp"
 
 namespace torvikan {
 
@@ -14,15 +13,5 @@ enum class dialogue_end { input_ended, read_failed, write_failed };
 
 // Runs cycles until input ends or a read or write fails, and says which.
 dialogue_end run_dialogue(console& io);
-
-// What to write on standard error when the dialogue has stopped, `reason`
-// being the system's words for a failed read or write. Input that ends is
-// the normal way out and gets no message; on a terminal, a line end first
-// moves what follows off the line of the prompt the dialogue stopped at.
-std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason);
-
-// The program: the dialogue on the standard streams. When the dialogue stops
-// it says why on standard error and ends the process with a failure status.
-[[noreturn]] void run_dialogue();
 
 }  // namespace torvikan

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialogue/line_reader.hpp"
+#include "console/line_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);

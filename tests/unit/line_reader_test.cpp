@@ -1,4 +1,4 @@
-#include "dialogue/line_reader.hpp"
+#include "console/line_reader.hpp"
 
 #include <gtest/gtest.h>
 

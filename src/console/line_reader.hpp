@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "dialogue/byte_buffer.hpp"
-#include "dialogue/console.hpp"
+#include "console/byte_buffer.hpp"
+#include "console/console.hpp"
 
 namespace torvikan {
 

@@ -1,6 +1,8 @@
 // The program as a process: how the dialogue on the standard streams is set
 // up, how it ends, and what the process says when it does. The same on every
 // platform; system_console.hpp is all that differs.
+#include "program.hpp"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "dialogue/dialogue.hpp"
-#include "dialogue/system_console.hpp"
+#include "console/system_console.hpp"
 
 namespace torvikan {
 namespace {
@@ -56,6 +57,20 @@ void run_and_report() {
 }
 
 }  // namespace
+
+std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason) {
+    const std::string_view fresh_line = error_stream_is_terminal ? "\n" : "";
+    switch (end) {
+        case dialogue_end::input_ended:
+            return std::string(fresh_line);
+        case dialogue_end::read_failed:
+            return std::string(fresh_line) +
+                   "torvikan: cannot read standard input: " + std::string(reason) + "\n";
+        case dialogue_end::write_failed:
+            break;
+    }
+    return "torvikan: cannot write standard output: " + std::string(reason) + "\n";
+}
 
 void run_dialogue() {
     report_limits_instead_of_dying();

@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "dialogue/line_reader.hpp"
-#include "dialogue/system_console.hpp"
+#include "console/line_reader.hpp"
+#include "console/system_console.hpp"
 
 namespace torvikan {
 namespace {

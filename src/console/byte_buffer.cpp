@@ -1,4 +1,4 @@
-#include "dialogue/byte_buffer.hpp"
+#include "console/byte_buffer.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "dialogue/line_reader.hpp"
-#include "dialogue/system_console.hpp"
+#include "console/line_reader.hpp"
+#include "console/system_console.hpp"
 
 namespace torvikan {
 namespace {

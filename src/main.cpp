@@ -1,3 +1,3 @@
-#include "dialogue/dialogue.hpp"
+#include "program.hpp"
 
 int main() { torvikan::run_dialogue(); }

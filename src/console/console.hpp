@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "dialogue/byte_buffer.hpp"
+#include "console/byte_buffer.hpp"
 
 namespace torvikan {
 
