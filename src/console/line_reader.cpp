@@ -27,13 +27,17 @@ line_reader::line_reader(fill_function fill, std::size_t step)
     : fill_(std::move(fill)), step_(step) {}
 
 line_reader::fill_status line_reader::fill_into(byte_buffer& buffer) {
+    if (ended_) {
+        return fill_status::end;
+    }
     const std::span<char> tail = buffer.free_tail(step_).first(step_);
     const std::ptrdiff_t count = fill_(tail);
     if (count < 0) {
         return fill_status::failed;
     }
     buffer.commit(static_cast<std::size_t>(count));
-    return count == 0 ? fill_status::end : fill_status::bytes;
+    ended_ = count == 0;
+    return ended_ ? fill_status::end : fill_status::bytes;
 }
 
 // `from` starts with the LF or CR that ends a line and runs to the end of

@@ -20,6 +20,10 @@ namespace torvikan {
 // A CR that ends the bytes at hand ends its line at once: waiting to see
 // whether an LF follows could block on a terminal or a pipe that never sends
 // one. The reader remembers the CR and drops an LF that starts the next read.
+//
+// The end of input is final: once a read has found it, the reader reads no
+// more. A terminal reports the end once (Ctrl-D) and then reads on, where a
+// pipe or a file reports it for ever; this makes them the same.
 class line_reader {
 public:
     // Fills the buffer with what is available: returns the number of bytes
@@ -58,6 +62,7 @@ private:
     byte_buffer ahead_;            // bytes read past the last line
     std::size_t ahead_begin_ = 0;  // the first of them not yet taken
     bool pending_cr_ = false;
+    bool ended_ = false;
     bool dropped_lf_ = false;
     std::string_view terminator_;
 };

@@ -63,6 +63,35 @@ class TerminalSession(unittest.TestCase):
         self.assertEqual(os.WEXITSTATUS(status), FAILURE)
         self.assertTrue(self.terminal.seen.endswith(LEVEL_PROMPT + b"\r\n"), self.terminal.seen[-40:])
 
+    def assert_ended_with_failure(self):
+        status = self.terminal.wait(timeout=1)
+        self.assertTrue(os.WIFEXITED(status), f"wait status {status:#x}")
+        self.assertEqual(os.WEXITSTATUS(status), FAILURE)
+
+    def test_end_of_input_after_typed_text_is_final(self):
+        # The first Ctrl-D hands over "42" without a line end, the second
+        # reports the end of input; a terminal would go on reading after it.
+        self.start_cycle()
+        self.terminal.type(b"42\x04")
+        self.terminal.expect(b"42")
+        self.terminal.type(b"\x04")
+        self.terminal.expect(LEVEL_PROMPT)
+        self.assert_ended_with_failure()
+        self.assertTrue(self.terminal.seen.endswith(LEVEL_PROMPT + b"\r\n"), self.terminal.seen[-40:])
+
+    def test_a_level_ended_by_ctrl_d_finishes_its_cycle_and_then_the_program(self):
+        self.start_cycle()
+        self.terminal.type(b"42\r")
+        self.terminal.expect(LEVEL_PROMPT)
+        self.terminal.type(b"NORMAL\x04")
+        self.terminal.expect(b"NORMAL")
+        self.terminal.type(b"\x04")
+        self.terminal.expect(link(b"42", b"NORMAL") + b"\r\n\r\n    Create\r\n")
+        self.terminal.expect(b"3\r\n", timeout=5)
+        self.terminal.expect(BANNER_END + ID_PROMPT)
+        self.assert_ended_with_failure()
+        self.assertTrue(self.terminal.seen.endswith(ID_PROMPT + b"\r\n"), self.terminal.seen[-40:])
+
 
 if __name__ == "__main__":
     unittest.main()

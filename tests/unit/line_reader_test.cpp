@@ -138,6 +138,36 @@ TEST(line_reader, reports_the_terminators_it_removed) {
     EXPECT_EQ(rebuilt, "a\r\nb\r\nc\rd");
 }
 
+// A terminal reports the end of input once (an empty chunk here) and then
+// reads on; the reader must not.
+TEST(line_reader, end_of_input_is_final_even_where_the_stream_reads_on) {
+    struct final_case {
+        std::string name;
+        std::deque<std::string> chunks;
+        std::vector<std::string> lines;
+    };
+    const std::vector<final_case> cases{
+        {"at_the_start", {"", "42\n"}, {}},
+        {"after_unterminated_text", {"42", "", "NORMAL\n"}, {"42"}},
+        {"after_a_line", {"42\n", "", "NORMAL\n"}, {"42"}},
+        {"after_a_cr", {"42\r", "", "\nNORMAL\n"}, {"42"}},
+    };
+    for (const final_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scripted_input input{c.chunks};
+        line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+        byte_buffer line;
+        for (const std::string& expected : c.lines) {
+            ASSERT_EQ(reader.read_line(line), read_status::line);
+            EXPECT_EQ(line.view(), expected);
+        }
+        EXPECT_EQ(reader.read_line(line), read_status::end_of_input);
+        const int reads_to_the_end = input.reads;
+        EXPECT_EQ(reader.read_line(line), read_status::end_of_input);
+        EXPECT_EQ(input.reads, reads_to_the_end) << "read again after the end";
+    }
+}
+
 TEST(line_reader, throws_bad_alloc_when_a_step_cannot_be_held) {
     scripted_input input{{"42\n"}};
     line_reader reader([&](std::span<char> buffer) { return input(buffer); },
