@@ -109,8 +109,9 @@ std::size_t utf16_to_utf8::convert(std::u16string_view units, std::span<char> ou
             const char16_t high = high_surrogate_;
             high_surrogate_ = 0;
             if (is_low_surrogate(unit)) {
-                next +=
-                    put_utf8(0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00U), next);
+                // Each surrogate carries ten bits of the code point's offset.
+                const char32_t offset = (char32_t{high} & 0x3FFU) << 10 | (char32_t{unit} & 0x3FFU);
+                next += put_utf8(0x10000 + offset, next);
                 continue;
             }
             next += put_utf8(replacement_character, next);
