@@ -4,7 +4,6 @@
 #include "program.hpp"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -44,16 +43,12 @@ void report_limits_instead_of_dying() {
 #endif
 }
 
-// Standard error is unbuffered, so the message goes out in one write. One
-// that cannot be written has nowhere else to go.
-void say(const char* message) { static_cast<void>(std::fputs(message, stderr)); }
-
 // Runs the dialogue until it stops and says why; the console is gone, and
 // its buffers freed, when this returns.
 void run_and_report() {
     const std::unique_ptr<system_console> io = open_system_console();
     const dialogue_end end = run_dialogue(*io);
-    say(stop_message(end, error_stream_is_terminal(), io->failure_reason()).c_str());
+    write_error(stop_message(end, error_stream_is_terminal(), io->failure_reason()));
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ void run_dialogue() {
     } catch (const std::bad_alloc&) {
         // Only setting up the console can fail this way: an answer too long
         // to hold is a failed read, reported as such.
-        say("torvikan: out of memory\n");
+        write_error("torvikan: out of memory\n");
     }
     // The dialogue has no normal end: however it stopped, it failed.
     std::exit(EXIT_FAILURE);

@@ -118,4 +118,8 @@ std::unique_ptr<system_console> open_system_console() { return std::make_unique<
 
 bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+void write_error(std::string_view message) {
+    static_cast<void>(write_all(STDERR_FILENO, {message}));
+}
+
 }  // namespace torvikan

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 
@@ -20,5 +21,10 @@ std::unique_ptr<system_console> open_system_console();
 
 // Whether standard error is an interactive terminal or console.
 bool error_stream_is_terminal();
+
+// Writes `message` (UTF-8, lines ended by LF) on standard error, as the
+// platform writes text there. A message that cannot be written has nowhere
+// else to go, so a failure is not reported.
+void write_error(std::string_view message);
 
 }  // namespace torvikan

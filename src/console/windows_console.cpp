@@ -1,7 +1,11 @@
-// The console of the running program on Windows: the standard handles,
-// UTF-8 output and LF written as the platform's CR LF.
+// The console of the running program on Windows: the standard handles, with
+// LF written as the platform's CR LF. A console window gets its text in
+// UTF-16, so that every character shows and reads back as it is, whatever
+// the console's code pages; those are never changed. Pipes and files get
+// the bytes as they are.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -9,9 +13,21 @@
 
 #include "console/line_reader.hpp"
 #include "console/system_console.hpp"
+#include "console/utf_conversion.hpp"
+#include "console/wide_input.hpp"
 
 namespace torvikan {
 namespace {
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// The units of UTF-16 text as the system's wide characters, which are the
+// same 16 bits.
+wchar_t* as_wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
+const wchar_t* as_wide(const char16_t* units) { return reinterpret_cast<const wchar_t*>(units); }
 
 // Writes every byte, in as many calls as the handle needs. Returns 0 or
 // the error code of the failure.
@@ -32,18 +48,100 @@ DWORD write_bytes(HANDLE handle, std::string_view bytes) {
     return 0;
 }
 
+// The same for UTF-16 text on a console. Each call is given whole
+// characters, never half of a surrogate pair.
+DWORD write_units(HANDLE handle, std::u16string_view units) {
+    while (!units.empty()) {
+        DWORD written = 0;
+        if (WriteConsoleW(handle,
+                          as_wide(units.data()),
+                          static_cast<DWORD>(units.size()),
+                          &written,
+                          nullptr) == 0) {
+            return GetLastError();
+        }
+        if (written == 0) {
+            return ERROR_WRITE_FAULT;
+        }
+        units.remove_prefix(written);
+    }
+    return 0;
+}
+
+// One output stream. Text is staged with each LF as CR LF in a buffer of
+// bounded size, so that a text up to that size goes out in one call and a
+// long link needs no copy of its own. A console gets it in UTF-16, a
+// bounded slice at a time: bytes that are not UTF-8 (an identifier piped
+// in from a file, say) show as U+FFFD, and a character that a slice or the
+// staging buffer cut in two is kept whole for the next call.
+class output_stream {
+public:
+    explicit output_stream(DWORD which)
+        : handle_(GetStdHandle(which)), console_(is_console(handle_)) {}
+
+    // Writes the pieces in order, staged in `staging`. Returns 0 or the
+    // error code of the failure.
+    DWORD write(std::initializer_list<std::string_view> pieces, std::span<char> staging) {
+        std::size_t used = 0;
+        for (const std::string_view piece : pieces) {
+            for (const char byte : piece) {
+                if (used + 2 > staging.size()) {
+                    if (const DWORD error = put({staging.data(), std::exchange(used, 0)})) {
+                        return error;
+                    }
+                }
+                if (byte == '\n') {
+                    staging[used++] = '\r';
+                }
+                staging[used++] = byte;
+            }
+        }
+        if (const DWORD error = put({staging.data(), used})) {
+            return error;
+        }
+        return console_ ? put_units(to_utf16_.finish(units_)) : 0;
+    }
+
+private:
+    // Small enough for any console to take in one call.
+    static constexpr std::size_t slice_bytes = 4096;
+
+    DWORD put(std::string_view bytes) {
+        if (!console_) {
+            return write_bytes(handle_, bytes);
+        }
+        while (!bytes.empty()) {
+            const std::string_view slice = bytes.substr(0, slice_bytes);
+            bytes.remove_prefix(slice.size());
+            if (const DWORD error = put_units(to_utf16_.convert(slice, units_))) {
+                return error;
+            }
+        }
+        return 0;
+    }
+
+    DWORD put_units(std::size_t count) { return write_units(handle_, {units_.data(), count}); }
+
+    HANDLE handle_;
+    bool console_;
+    utf8_to_utf16 to_utf16_;
+    std::array<char16_t, utf8_to_utf16::max_units(slice_bytes)> units_{};
+};
+
+// What the system says about an error, in UTF-8, without the full stop and
+// line end it comes with.
 std::string describe(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr,
         error,
         0,
-        reinterpret_cast<char*>(&text),
+        reinterpret_cast<wchar_t*>(&text),
         0,
         nullptr);
-    std::string message =
-        length == 0 ? "error " + std::to_string(error) : std::string(text, length);
+    std::string message = length == 0 ? "error " + std::to_string(error)
+                                      : to_utf8({reinterpret_cast<const char16_t*>(text), length});
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -52,64 +150,21 @@ std::string describe(DWORD error) {
     return message;
 }
 
-UINT original_output_code_page = 0;
-
-// The console keeps its code page after the program ends, so put it back on
-// every way out, Ctrl-C included; the default handler then ends the process.
-BOOL WINAPI restore_code_page(DWORD) {
-    SetConsoleOutputCP(original_output_code_page);
-    return FALSE;
-}
-
 class windows_console final : public system_console {
 public:
     windows_console()
         : in_(GetStdHandle(STD_INPUT_HANDLE)),
-          out_(GetStdHandle(STD_OUTPUT_HANDLE)),
-          input_([this](std::span<char> buffer) -> std::ptrdiff_t {
-              const auto wanted =
-                  static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
-              DWORD count = 0;
-              if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
-                  return static_cast<std::ptrdiff_t>(count);
-              }
-              error_ = GetLastError();
-              // A pipe whose writer has closed it ends the input.
-              return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
-          }) {
-        // The banner is UTF-8; a console shows it only in the UTF-8 code page.
-        original_output_code_page = GetConsoleOutputCP();
-        if (original_output_code_page != 0 && SetConsoleOutputCP(CP_UTF8) != 0) {
-            SetConsoleCtrlHandler(restore_code_page, TRUE);
-        }
-    }
+          typed_([this](std::span<char16_t> units) { return read_console(units); }),
+          input_(is_console(in_) ? line_reader::fill_function([this](std::span<char> buffer) {
+              return typed_.fill(buffer);
+          })
+                                 : line_reader::fill_function([this](std::span<char> buffer) {
+                                       return read_file(buffer);
+                                   })) {}
 
-    ~windows_console() override {
-        if (original_output_code_page != 0) {
-            SetConsoleOutputCP(original_output_code_page);
-        }
-    }
-
-    // Writes each LF as CR LF, through a buffer of bounded size: a text up
-    // to its size goes out in one call, and a long link needs no copy.
     bool write(std::initializer_list<std::string_view> pieces) override {
-        std::size_t used = 0;
-        const auto flush = [&] {
-            error_ = write_bytes(out_, {line_ends_.data(), std::exchange(used, 0)});
-            return error_ == 0;
-        };
-        for (const std::string_view piece : pieces) {
-            for (const char byte : piece) {
-                if (used + 2 > line_ends_.size() && !flush()) {
-                    return false;
-                }
-                if (byte == '\n') {
-                    line_ends_[used++] = '\r';
-                }
-                line_ends_[used++] = byte;
-            }
-        }
-        return flush();
+        error_ = out_.write(pieces, staging_);
+        return error_ == 0;
     }
 
     read_status read_line(byte_buffer& answer) override {
@@ -132,11 +187,48 @@ public:
     [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
 
 private:
+    // Standard input that is not a console: the bytes as they come.
+    std::ptrdiff_t read_file(std::span<char> buffer) {
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
+        DWORD count = 0;
+        if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
+            return static_cast<std::ptrdiff_t>(count);
+        }
+        error_ = GetLastError();
+        // A pipe whose writer has closed it ends the input.
+        return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+
+    // A console: what was typed, in UTF-16.
+    std::ptrdiff_t read_console(std::span<char16_t> units) {
+        for (;;) {
+            DWORD count = 0;
+            SetLastError(0);
+            const BOOL read = ReadConsoleW(
+                in_, as_wide(units.data()), static_cast<DWORD>(units.size()), &count, nullptr);
+            if (read != 0 && count > 0) {
+                return static_cast<std::ptrdiff_t>(count);
+            }
+            const DWORD error = GetLastError();
+            if (read == 0 && error != ERROR_OPERATION_ABORTED) {
+                error_ = error;
+                return -1;
+            }
+            // Ctrl-C (or Ctrl-Break) cut the read short: that is neither an
+            // answer nor the end of the input. The console's default handler
+            // is ending the process on a thread of its own, with
+            // STATUS_CONTROL_C_EXIT and no word from the program; wait for
+            // it, and read on if someone had told the process to ignore it.
+            Sleep(100);
+        }
+    }
+
     HANDLE in_;
-    HANDLE out_;
+    output_stream out_{STD_OUTPUT_HANDLE};
     DWORD error_ = 0;
+    wide_input typed_;
     line_reader input_;
-    std::array<char, std::size_t{64} * 1024> line_ends_{};
+    std::array<char, std::size_t{64} * 1024> staging_{};
 };
 
 }  // namespace
@@ -145,9 +237,11 @@ std::unique_ptr<system_console> open_system_console() {
     return std::make_unique<windows_console>();
 }
 
-bool error_stream_is_terminal() {
-    DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+bool error_stream_is_terminal() { return is_console(GetStdHandle(STD_ERROR_HANDLE)); }
+
+void write_error(std::string_view message) {
+    std::array<char, 1024> staging{};
+    output_stream(STD_ERROR_HANDLE).write({message}, staging);
 }
 
 }  // namespace torvikan

@@ -1,0 +1,100 @@
+#include "console/wide_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/line_reader.hpp"
+
+namespace torvikan {
+namespace {
+
+// Hands out the chunks one per read, as a console does: a line, or as much
+// of it as the buffer holds. An empty deque is the end of the input, unless
+// `fails_at_end` is set.
+struct scripted_console {
+    std::deque<std::u16string> chunks;
+    bool fails_at_end = false;
+
+    std::ptrdiff_t operator()(std::span<char16_t> buffer) {
+        if (chunks.empty()) {
+            return fails_at_end ? -1 : 0;
+        }
+        std::u16string& chunk = chunks.front();
+        const std::size_t count = std::min(buffer.size(), chunk.size());
+        std::copy_n(chunk.begin(), count, buffer.begin());
+        chunk.erase(0, count);
+        if (chunk.empty()) {
+            chunks.pop_front();
+        }
+        return static_cast<std::ptrdiff_t>(count);
+    }
+};
+
+struct typed_case {
+    std::string name;
+    std::vector<std::u16string> reads;
+    std::vector<std::string> lines;
+    read_status last = read_status::end_of_input;
+    bool fails_at_end = false;
+    std::size_t step = 4096;
+};
+
+void PrintTo(const typed_case& c, std::ostream* out) { *out << c.name; }
+
+class typed_lines : public testing::TestWithParam<typed_case> {};
+
+// Through the line reader, as the program reads a console.
+TEST_P(typed_lines, reach_the_line_reader_as_utf8) {
+    const typed_case& c = GetParam();
+    scripted_console console{{c.reads.begin(), c.reads.end()}, c.fails_at_end};
+    wide_input typed([&](std::span<char16_t> units) { return console(units); });
+    line_reader reader([&](std::span<char> buffer) { return typed.fill(buffer); }, c.step);
+    byte_buffer line;
+    for (const std::string& expected : c.lines) {
+        ASSERT_EQ(reader.read_line(line), read_status::line);
+        EXPECT_EQ(line.view(), expected);
+    }
+    EXPECT_EQ(reader.read_line(line), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    reads, typed_lines,
+    testing::Values(
+        typed_case{"any_script", {u"é42ΩЖ中😀\r\n", u"ADMIN\r\n"}, {"é42ΩЖ中😀", "ADMIN"}},
+        typed_case{"pair_split_between_reads",
+                   {u"a\xD83D",
+                    u"\xDE00"
+                    u"b\r\n"},
+                   {"a😀b"}},
+        typed_case{"lone_high_surrogate",
+                   {u"a\xD83D"
+                    u"b\r\n"},
+                   {"a\uFFFDb"}},
+        typed_case{"lone_low_surrogate", {u"\xDE00\r\n"}, {"\uFFFD"}},
+        typed_case{"high_surrogate_at_the_end", {u"a\xD83D"}, {"a\uFFFD"}},
+        typed_case{
+            "ctrl_z_at_line_start_ends_input", {u"42\r\n", u"\x1A\r\n", u"ADMIN\r\n"}, {"42"}},
+        typed_case{"ctrl_z_first_of_all", {u"\x1A\r\n", u"42\r\n"}, {}},
+        typed_case{"ctrl_z_elsewhere_is_a_character",
+                   {u"4\x1A"
+                    u"2\r\n"},
+                   {"4\x1A"
+                    "2"}},
+        typed_case{"ctrl_z_after_a_long_line_cut_by_the_buffer",
+                   {std::u16string(wide_input::read_units, u'x') + u"\x1A\r\n"},
+                   {std::string(wide_input::read_units, 'x') + "\x1A"}},
+        typed_case{"more_bytes_than_a_step_holds",
+                   {u"中中中中\r\n"},
+                   {"中中中中"},
+                   read_status::end_of_input,
+                   false,
+                   5},
+        typed_case{"read_fails", {u"42\r\n"}, {"42"}, read_status::failed, true}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace torvikan
