@@ -1,18 +1,23 @@
 # Warnings every target of the project is built with. Turn them into errors
-# with CMAKE_COMPILE_WARNING_AS_ERROR (the test and CI presets do).
+# with CMAKE_COMPILE_WARNING_AS_ERROR (the test and CI presets do), which
+# CMake passes as -Werror or, to MSVC, /WX.
 add_library(torvikan_warnings INTERFACE)
-target_compile_options(
-    torvikan_warnings
-    INTERFACE -Wall
-              -Wextra
-              -Wpedantic
-              -Wconversion
-              -Wsign-conversion
-              -Wshadow
-              -Wnon-virtual-dtor
-              -Wold-style-cast
-              -Wcast-align
-              -Woverloaded-virtual
-              -Wnull-dereference
-              -Wdouble-promotion
-              -Wimplicit-fallthrough)
+if(MSVC)
+    target_compile_options(torvikan_warnings INTERFACE /W4)
+else()
+    target_compile_options(
+        torvikan_warnings
+        INTERFACE -Wall
+                  -Wextra
+                  -Wpedantic
+                  -Wconversion
+                  -Wsign-conversion
+                  -Wshadow
+                  -Wnon-virtual-dtor
+                  -Wold-style-cast
+                  -Wcast-align
+                  -Woverloaded-virtual
+                  -Wnull-dereference
+                  -Wdouble-promotion
+                  -Wimplicit-fallthrough)
+endif()
