@@ -1,7 +1,8 @@
 # The hardened build: position-independent executable, full RELRO, stack
 # protector, fortified libc calls and a non-executable stack. On by default;
 # sanitizer builds leave it out, since the sanitizers bring their own checks.
-# (These are ELF flags; the Windows linker's defaults already give ASLR and DEP.)
+# (The Windows linker's defaults already give ASLR and DEP, and Apple's linker
+# makes every executable a PIE with a non-executable stack.)
 option(TORVIKAN_HARDEN "Build with the usual exploit mitigations" ON)
 
 set(TORVIKAN_HARDENED OFF)
@@ -25,7 +26,10 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
         -fstack-protector-strong
         # glibc fortifies only optimised code and warns otherwise.
         "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
-    add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    # GNU ld's and lld's words for ELF; Apple's linker rejects them.
+    if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+        add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    endif()
 
     # The binary keeps no trace of _FORTIFY_SOURCE, so tests/hardening reads
     # the program's compile flags from this file beside it: one line per

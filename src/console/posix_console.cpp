@@ -1,9 +1,10 @@
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -17,15 +18,30 @@ namespace {
 
 constexpr std::size_t max_pieces = 8;
 
+enum class readiness { input, output };
+
 // A descriptor left in non-blocking mode by whoever opened it would make an
 // empty or full pipe look like a failure. After EAGAIN this waits until the
-// descriptor is ready, and says whether to try again.
-bool ready_after_eagain(int fd, short events) {
+// descriptor is ready, and says whether to try again. select() rather than
+// poll(): macOS's poll() fails at once on a terminal. Descriptors 0 and 1
+// are always below FD_SETSIZE.
+bool ready_after_eagain(int fd, readiness wanted) {
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
-    pollfd request{fd, events, 0};
-    return ::poll(&request, 1, -1) >= 0 || errno == EINTR;
+    fd_set descriptors;
+    FD_ZERO(&descriptors);
+    FD_SET(fd, &descriptors);
+    fd_set* const readable = wanted == readiness::input ? &descriptors : nullptr;
+    fd_set* const writable = wanted == readiness::output ? &descriptors : nullptr;
+    return ::select(fd + 1, readable, writable, nullptr, nullptr) >= 0 || errno == EINTR;
+}
+
+// The monotonic clock, which no change of the system's time moves.
+std::chrono::nanoseconds monotonic_now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
 }
 
 // Writes all the pieces to `fd` with as few system calls as the kernel
@@ -44,7 +60,7 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     while (count > 0) {
         const ssize_t written = ::writev(fd, next, count);
         if (written < 0) {
-            if (errno == EINTR || ready_after_eagain(fd, POLLOUT)) {
+            if (errno == EINTR || ready_after_eagain(fd, readiness::output)) {
                 continue;
             }
             return errno;
@@ -75,7 +91,7 @@ public:
                   if (count >= 0) {
                       return count;
                   }
-                  if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, POLLIN)) {
+                  if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, readiness::input)) {
                       error_ = errno;
                       return -1;
                   }
@@ -97,11 +113,18 @@ public:
         }
     }
 
+    // A signal may end a sleep early; the next sleeps what is left, so the
+    // pause is never shorter than a second.
     void pause_one_second() override {
-        timespec deadline{};
-        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += 1;
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        using std::chrono::nanoseconds;
+        using std::chrono::seconds;
+        const nanoseconds deadline = monotonic_now() + seconds{1};
+        for (nanoseconds left = seconds{1}; left > nanoseconds::zero();
+             left = deadline - monotonic_now()) {
+            const auto whole = std::chrono::duration_cast<seconds>(left);
+            const timespec wait{static_cast<std::time_t>(whole.count()),
+                                static_cast<long>((left - whole).count())};
+            ::nanosleep(&wait, nullptr);
         }
     }
 

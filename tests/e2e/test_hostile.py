@@ -6,6 +6,7 @@ import os
 import resource
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -18,7 +19,7 @@ MiB = 1 << 20
 
 class HugeInput(unittest.TestCase):
     def test_100_mib_of_nul_bytes_without_a_line_end(self):
-        with subprocess.Popen(["head", "-c", "100M", "/dev/zero"], stdout=subprocess.PIPE) as zeros:
+        with subprocess.Popen(["head", "-c", str(100 * MiB), "/dev/zero"], stdout=subprocess.PIPE) as zeros:
             done = run(zeros.stdout)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT + LEVEL_PROMPT)
         self.assertEqual(done.status, FAILURE)
@@ -81,8 +82,11 @@ class ResourceLimits(unittest.TestCase):
 
     def test_each_limit_ends_the_program_with_one_line(self):
         for what, limits, endless_input, answers, output, diagnostic in self.CASES:
-            if resource.RLIMIT_AS in limits and os.environ.get("TORVIKAN_SANITIZED") == "1":
-                continue  # the sanitizers reserve more address space than the limit
+            if resource.RLIMIT_AS in limits and (os.environ.get("TORVIKAN_SANITIZED") == "1"
+                                                 or sys.platform == "darwin"):
+                # The sanitizers reserve more address space than the limit,
+                # and macOS does not enforce it.
+                continue
             with self.subTest(what), tempfile.TemporaryFile() as written:
                 if endless_input:
                     with endless(answers) as source:

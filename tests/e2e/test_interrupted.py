@@ -6,6 +6,7 @@ may be lost, doubled or hurried."""
 import os
 import signal
 import subprocess
+import sys
 import threading
 import time
 import unittest
@@ -16,6 +17,7 @@ from harness import (BINARY, FAILURE, ID_PROMPT, LEVEL_PROMPT, cycle, last_promp
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
 # it is loaded. Without it, SIGUSR1 would simply end the program.
 SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
+PRELOAD = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
 MiB = 1 << 20
 
 
@@ -23,7 +25,7 @@ MiB = 1 << 20
 class InterruptedCalls(unittest.TestCase):
     def setUp(self):
         self.process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        env={**os.environ, "LD_PRELOAD": SHIM})
+                                        env={**os.environ, PRELOAD: SHIM})
         self.addCleanup(self.process.stdout.close)
         self.addCleanup(self.process.stdin.close)
         self.addCleanup(self.process.wait)

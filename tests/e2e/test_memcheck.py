@@ -2,6 +2,7 @@
 
 import shutil
 import subprocess
+import sys
 import unittest
 
 from harness import BINARY, FAILURE, cycle, last_prompt
@@ -9,6 +10,9 @@ from harness import BINARY, FAILURE, cycle, last_prompt
 MEMCHECK_FOUND_ERRORS = 99
 
 
+# Required on Linux; elsewhere (macOS on Apple silicon) there may be none.
+@unittest.skipUnless(shutil.which("valgrind") or sys.platform.startswith("linux"),
+                     "no valgrind on this system")
 class Memcheck(unittest.TestCase):
     def test_one_cycle_with_a_link_has_no_errors_and_frees_everything(self):
         valgrind = shutil.which("valgrind")

@@ -115,6 +115,7 @@ class FailedWrites(unittest.TestCase):
         self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + why + b"\n")
         self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full on this system")
     def test_full_device(self):
         with open("/dev/full", "wb") as full:
             done = run(b"42\nADMIN\n", stdout=full, stderr=subprocess.PIPE)
