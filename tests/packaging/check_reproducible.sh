@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the downloads twice with packaging/dist and compares them byte for
-# byte: first in this tree, then in a copy of it in another folder, later,
-# under another umask, time zone and locale. Both runs must give the same
+# byte: first in this tree, then in a copy of it in another folder (on
+# /dev/shm when it can, whose folders list their files in another order),
+# later, under another umask, time zone and locale. Both runs must give the same
 # downloads, SHA256SUMS and unstripped programs in build/dist/; diffoscope
 # shows anything that differs, and the check fails.
 #
@@ -9,7 +10,9 @@
 set -euo pipefail
 source_dir=$(cd -P "$(dirname "$0")/../.." && pwd)
 cd "$source_dir"
-work=$(mktemp -d)
+parent=${TMPDIR:-/tmp}
+[[ -d /dev/shm && -w /dev/shm ]] && parent=/dev/shm
+work=$(mktemp -d -p "$parent")
 trap 'rm -rf "$work"' EXIT
 copy=$work/copy
 # Both runs take the last commit's time. The first finds it through git, as
