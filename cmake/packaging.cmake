@@ -15,6 +15,11 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
+# Folders made by the install get these permissions whatever the umask, so
+# the packages list the same modes on every machine.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(WIN32)
     install(TARGETS torvikan RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
@@ -42,10 +47,13 @@ else()
     install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${debian_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    # Read only by lintian, when it checks the .deb.
+    # Read only by lintian, when it checks the .deb: a plain install and the
+    # .tar.gz leave it out, and cpack-options.cmake adds it to the .deb.
     install(FILES ${debian_dir}/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-            RENAME torvikan)
+            RENAME torvikan
+            COMPONENT debian
+            EXCLUDE_FROM_ALL)
 
     set(CPACK_GENERATOR TGZ DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -53,5 +61,8 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake.in
+                   ${PROJECT_BINARY_DIR}/cpack-options.cmake @ONLY)
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
 endif()
 include(CPack)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a staging folder and checks the
 # files, then makes the .tar.gz and .deb packages, lists what they hold and
-# has lintian check the .deb: any error or warning fails.
+# has lintian check the .deb: any error or warning fails. Given a folder of
+# packages, as packaging/dist writes into dist/, it checks those in place of
+# making them with cpack.
 #
-# usage: check_packages.sh BUILD_DIR
+# usage: check_packages.sh BUILD_DIR [PACKAGES_DIR]
 set -euo pipefail
 build=$1
+packages=${2:-}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
@@ -17,6 +20,8 @@ for file in "${installed[@]}"; do
     [[ -f $stage/$file ]] || { echo "not installed: $file" >&2; exit 1; }
     echo "installed: $file"
 done
+# The lintian override is for the .deb alone.
+[[ ! -e $stage/usr/share/lintian ]] || { echo "a plain install holds usr/share/lintian" >&2; exit 1; }
 [[ -x $stage/usr/bin/torvikan ]] || { echo "usr/bin/torvikan is not executable" >&2; exit 1; }
 [[ $(file -b "$stage/usr/bin/torvikan") == *", stripped"* ]] ||
     { echo "usr/bin/torvikan is not stripped" >&2; exit 1; }
@@ -29,9 +34,13 @@ status=0
 
 gzip -dc "$stage/usr/share/man/man1/torvikan.1.gz" | groff -man -ww -z
 
-(cd "$build" && cpack -B "$stage/packages" >/dev/null)
-deb=$(echo "$stage"/packages/*.deb)
-tgz=$(echo "$stage"/packages/*.tar.gz)
+if [[ -z $packages ]]; then
+    packages=$stage/packages
+    (cd "$build" && cpack -B "$packages" >/dev/null)
+fi
+deb=$(echo "$packages"/*.deb)
+tgz=$(echo "$packages"/*.tar.gz)
+[[ -f $deb && -f $tgz ]] || { echo "no .deb and .tar.gz in $packages" >&2; exit 1; }
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 for field in Package Version Maintainer Description Section; do
@@ -46,6 +55,9 @@ for file in "${installed[@]}"; do
     grep -q "\./$file\$" <<<"$deb_files" || { echo "the .deb lacks $file" >&2; exit 1; }
     grep -q "/${file#usr/}\$" <<<"$tgz_files" || { echo "the .tar.gz lacks $file" >&2; exit 1; }
 done
+grep -q '\./usr/share/lintian/overrides/torvikan$' <<<"$deb_files" ||
+    { echo "the .deb lacks its lintian override" >&2; exit 1; }
+! grep -q /lintian/ <<<"$tgz_files" || { echo "the .tar.gz holds the lintian override" >&2; exit 1; }
 
 # lintian warns that it runs as root; that line says nothing about the package.
 echo "lintian $(lintian --version | cut -d' ' -f2):"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Lists the Windows zip that `cpack -G ZIP` made in a Windows build folder and
-# checks that it holds a stripped torvikan.exe, the README and the licence.
+# Lists the Windows zip that `cpack -G ZIP` made in a Windows build folder, or
+# the one given, and checks that it holds a stripped torvikan.exe, the README
+# and the licence.
 #
-# usage: check_windows_zip.sh BUILD_DIR
+# usage: check_windows_zip.sh BUILD_DIR [ZIP]
 set -euo pipefail
 build=$1
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=torvikan-$version-win64
-zip=$build/$name.zip
+zip=${2:-$build/$name.zip}
 [[ -f $zip ]] || { echo "no $zip: run cpack -G ZIP in $build" >&2; exit 1; }
 
 python3 -m zipfile -l "$zip"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the downloads twice with packaging/dist and compares them byte for
+# byte: first in this tree, then in a copy of it in another folder (on
+# /dev/shm when it can, whose folders list their files in another order),
+# later, under another umask, time zone and locale. Both runs must give the same
+# downloads, SHA256SUMS and unstripped programs in build/dist/; diffoscope
+# shows anything that differs, and the check fails.
+#
+# usage: check_reproducible.sh
+set -euo pipefail
+source_dir=$(cd -P "$(dirname "$0")/../.." && pwd)
+cd "$source_dir"
+parent=${TMPDIR:-/tmp}
+[[ -d /dev/shm && -w /dev/shm ]] && parent=/dev/shm
+work=$(mktemp -d -p "$parent")
+trap 'rm -rf "$work"' EXIT
+copy=$work/copy
+# Both runs take the last commit's time. The first finds it through git, as
+# a release does; the copy is not a git checkout, so it is told.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+
+echo "first run: $source_dir, umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
+(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 packaging/dist >"$work/first.log") ||
+    { cat "$work/first.log"; exit 1; }
+
+mkdir "$copy"
+tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./dist -cf - . | tar -C "$copy" -xf -
+sleep 1
+find "$copy" -exec touch {} +
+# A locale that sorts and words things unlike C: German, compiled here.
+other_locale=(LC_ALL=C)
+mkdir "$work/locale"
+if localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null; then
+    other_locale=(LOCPATH="$work/locale" LC_ALL=de_DE.UTF-8)
+fi
+echo "second run: $copy, umask 0002, TZ=Pacific/Kiritimati, ${other_locale[*]}"
+(cd "$copy" && umask 0002 &&
+    env SOURCE_DATE_EPOCH="$epoch" TZ=Pacific/Kiritimati "${other_locale[@]}" \
+        packaging/dist >"$work/second.log") || { cat "$work/second.log"; exit 1; }
+
+mapfile -t downloads < <(awk '{ print "dist/" $2 }' dist/SHA256SUMS)
+compared=("${downloads[@]}" dist/SHA256SUMS build/dist/linux/torvikan build/dist/windows/torvikan.exe)
+differ=0
+for file in "${compared[@]}"; do
+    if cmp -s "$file" "$copy/$file"; then
+        echo "identical: $file"
+    else
+        echo "DIFFERENT: $file"
+        diffoscope --text - --text-color never --max-text-report-size 200000 "$file" "$copy/$file" || true
+        differ=1
+    fi
+done
+(cd dist && sha256sum --quiet -c SHA256SUMS)
+(cd "$copy/dist" && sha256sum --quiet -c SHA256SUMS)
+((!differ)) || { echo "the two runs made different files" >&2; exit 1; }
+echo "reproducible: ${#compared[@]} files the same in both runs"
