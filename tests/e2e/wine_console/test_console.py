@@ -5,10 +5,8 @@ Ctrl-Z never reaches the program, and a program ended by Ctrl-C exits with
 status 0 where Windows gives 0xC000013A.
 """
 
-import os
 import re
 import shutil
-import signal
 import sys
 import tempfile
 import time
@@ -43,22 +41,6 @@ def code_pages_on(rows: list[str]) -> list[str]:
     return re.findall(r"code pages: (\d+ \d+)", "\n".join(rows))
 
 
-def interrupt(pid: int, timeout: float = 10.0):
-    """Sends the process a SIGINT, which wine turns into the console's
-    Ctrl-C event for that process alone, and waits until it has ended."""
-    os.kill(pid, signal.SIGINT)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            # "Z": ended, and its parent has not yet asked how.
-            if Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] == "Z":
-                return
-        except OSError:
-            return
-        time.sleep(0.02)
-    raise AssertionError(f"process {pid} still running {timeout} s after SIGINT")
-
-
 def rows_after(rows: list[str], row: str) -> list[str]:
     """The rows below the last one equal to `row`."""
     last = max(i for i, r in enumerate(rows) if r == row)
@@ -66,13 +48,6 @@ def rows_after(rows: list[str], row: str) -> list[str]:
 
 
 class Console(unittest.TestCase):
-    def folder_file(self, name: str) -> Path:
-        """A path in a folder of the test's own, removed afterwards."""
-        if not hasattr(self, "folder"):
-            self.folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
-            self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        return self.folder / name
-
     def start(self, command: str = None, name: str = "") -> WineConsole:
         console = WineConsole(command or torvikan(), self._testMethodName + name)
         self.addCleanup(console.close)
@@ -115,23 +90,27 @@ class Console(unittest.TestCase):
         console.wait_for_prompt(ID)
         console.type_line("42")
         console.wait_for_prompt(LEVEL)
+        # The screen shows a row some time after the program wrote it, the
+        # more so on a loaded machine. So each number is timed from the
+        # answer that starts the countdown, which the program cannot have
+        # read earlier, and from the number before it, shown the same way.
+        answered = time.monotonic()
         console.type_line("ADMIN")
         console.wait_for(lambda rows: "    Create" in rows, "Create")
-        created = time.monotonic()
         shown = {}
-        deadline = created + 10
-        while len(shown) < 3 and time.monotonic() < deadline:
+        while len(shown) < 3 and time.monotonic() < answered + 10:
             below = rows_after(console.rows(), "    Create")
             for number in ("1", "2", "3"):
                 if number in below and number not in shown:
-                    shown[number] = time.monotonic()
+                    shown[number] = time.monotonic() - answered
             time.sleep(0.02)
         self.assertEqual(list(shown), ["1", "2", "3"], "the countdown in order")
-        steps = [shown["1"] - created, shown["2"] - shown["1"], shown["3"] - shown["2"]]
-        for step, seconds in enumerate(steps, 1):
-            self.assertGreaterEqual(seconds, 0.9, f"step {step} of {steps}")
-        self.assertLess(shown["3"] - created, 5.0, f"steps {steps}")
         self.assertEqual(rows_after(console.rows(), "    Create")[:4], ["", "1", "2", "3"])
+        for number, seconds in zip((1, 2, 3), shown.values()):
+            self.assertGreaterEqual(seconds, number - 0.02, f"{number} at {shown}")
+        self.assertGreaterEqual(shown["2"] - shown["1"], 0.9, shown)
+        self.assertGreaterEqual(shown["3"] - shown["2"], 0.9, shown)
+        self.assertLess(shown["3"], 5.0, shown)
 
     def assert_ends_at_once(self, console: WineConsole):
         pressed = time.monotonic()
@@ -178,7 +157,9 @@ class Console(unittest.TestCase):
         # console's input and output code pages: before the program starts,
         # while it waits at its prompt, and after Ctrl-C has ended it.
         # Each step waits for a file that the test makes.
-        running, ended = self.folder_file("running"), self.folder_file("ended")
+        folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        running, ended = folder / "running", folder / "ended"
         code_pages = windows_path(CODE_PAGES)
         batch = "\r\n".join([
             "@echo off",
@@ -191,7 +172,7 @@ class Console(unittest.TestCase):
             f"if not exist {windows_path(ended)} goto ended",
             code_pages,
         ]) + "\r\n"
-        script = self.folder_file("code_pages.bat")
+        script = folder / "code_pages.bat"
         script.write_text(batch, encoding="ascii")
         console = self.start(wine_command("cmd", "/c", windows_path(script)))
         console.wait_for_prompt(ID)
@@ -199,9 +180,7 @@ class Console(unittest.TestCase):
         console.wait_for(lambda rows: len(code_pages_on(rows)) == 2, "code pages while running")
         # A Ctrl-C typed at the console would end cmd too, under wine: its
         # cmd has no handler for it. So only the program gets it.
-        programs = console.processes("torvikan.exe")
-        self.assertEqual(len(programs), 1, programs)
-        interrupt(programs[0])
+        console.interrupt("torvikan.exe")
         ended.touch()
         rows = console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
         before, running_, after = code_pages_on(rows)

@@ -5,6 +5,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -26,6 +27,28 @@ def tmux(*arguments: str) -> str:
     done = subprocess.run(["tmux", "-L", SOCKET, "-u", *arguments], check=True,
                           capture_output=True, encoding="utf-8", errors="replace")
     return done.stdout
+
+
+def process_state(pid: int):
+    """The state letter of a process (R, S, Z, ...), or None when it is gone."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def process_group(pid: int):
+    try:
+        return os.getpgid(pid)
+    except OSError:
+        return None
+
+
+def command_line(pid: int) -> bytes:
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes()
+    except OSError:
+        return b""
 
 
 def windows_path(path) -> str:
@@ -104,18 +127,21 @@ class WineConsole:
             time.sleep(0.02)
         return int(status.read_text())
 
-    def processes(self, name: str) -> list[int]:
-        """The processes of this pane (its process group) running `name`."""
+    def interrupt(self, program: str, timeout: float = 10.0):
+        """Sends a SIGINT to the one process of this pane (its process group)
+        that runs `program`, which wine turns into the console's Ctrl-C event
+        for that process alone, and waits until it has ended."""
         group = int(tmux("display-message", "-p", "-t", self.session, "#{pane_pid}"))
-        found = []
-        for entry in Path("/proc").iterdir():
-            try:
-                if (entry.name.isdigit() and os.getpgid(int(entry.name)) == group
-                        and name.encode() in (entry / "cmdline").read_bytes()):
-                    found.append(int(entry.name))
-            except OSError:  # the process has ended meanwhile
-                pass
-        return found
+        found = [pid for pid in map(int, filter(str.isdigit, os.listdir("/proc")))
+                 if process_group(pid) == group and program.encode() in command_line(pid)]
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} processes run {program} in the pane")
+        os.kill(found[0], signal.SIGINT)
+        deadline = time.monotonic() + timeout
+        while process_state(found[0]) not in ("Z", None):  # Z: ended, not yet waited for
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{program} still running {timeout} s after SIGINT")
+            time.sleep(0.02)
 
     def close(self):
         subprocess.run(["tmux", "-L", SOCKET, "kill-session", "-t", self.session],
