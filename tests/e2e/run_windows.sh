@@ -10,9 +10,7 @@ cd "$(dirname "$0")"
 source ./wine_prefix.sh
 export TORVIKAN_LAUNCHER=wine TORVIKAN_LINE_END=crlf TORVIKAN_BINARY=$exe
 
-# Ends this prefix's wine server and every program still running in it,
-# whatever happened, so that nothing is left to hold the job.
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap end_wine EXIT
 
 started=$SECONDS
 make_wine_prefix

@@ -22,7 +22,11 @@ export TORVIKAN_BINARY=$exe TORVIKAN_CODE_PAGES=$helpers/code_pages.exe
 # One tmux server for the run, on a socket of its own; ended at the end with
 # the prefix's wine server, whatever happened.
 export TORVIKAN_TMUX_SOCKET=torvikan-wintests-$$
-trap 'tmux -L "$TORVIKAN_TMUX_SOCKET" kill-server 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+end_tmux() {
+    tmux -L "$TORVIKAN_TMUX_SOCKET" kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$TORVIKAN_TMUX_SOCKET"
+}
+trap 'end_tmux; end_wine' EXIT
 
 started=$SECONDS
 make_wine_prefix

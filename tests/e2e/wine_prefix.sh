@@ -21,4 +21,15 @@ make_wine_prefix() {
         return 1
     fi
     echo "wine prefix ready in $((SECONDS - started)) s"
+    # One server for every test to come, started before they start side by
+    # side: each then starts sooner, and none races another to start it.
+    wineserver -p
+}
+
+# Ends the prefix's wine server and every program still running in it, and
+# waits until they are gone, so that nothing is left to hold the job or to
+# meet the next script that starts wine.
+end_wine() {
+    wineserver -k 2>/dev/null || true
+    timeout 60 wineserver -w 2>/dev/null || true
 }

@@ -96,12 +96,17 @@ class WineConsole:
         """Reads the screen until `ready(rows)` holds; returns those rows."""
         deadline = time.monotonic() + timeout
         while True:
+            ended = self.ended()
             rows = self.rows()
             if ready(rows):
                 return rows
-            if time.monotonic() > deadline:
-                raise AssertionError(f"no {what} within {timeout} s; the screen:\n" + "\n".join(rows))
+            if ended or time.monotonic() > deadline:
+                why = "the command ended" if ended else f"not within {timeout} s"
+                raise AssertionError(f"no {what}: {why}; the screen:\n" + "\n".join(rows))
             time.sleep(0.02)
+
+    def ended(self) -> bool:
+        return (self.folder / "status").exists()
 
     def wait_for_prompt(self, prompt: str, count: int = 1, timeout: float = STARTUP_SECONDS) -> list[str]:
         """Waits for the `count`-th row that starts with `prompt`, with
@@ -119,13 +124,12 @@ class WineConsole:
 
     def exit_status(self, timeout: float) -> int:
         """The command's exit status, once it has ended."""
-        status = self.folder / "status"
         deadline = time.monotonic() + timeout
-        while not status.exists():
+        while not self.ended():
             if time.monotonic() > deadline:
                 raise AssertionError(f"still running after {timeout} s; the screen:\n" + "\n".join(self.rows()))
             time.sleep(0.02)
-        return int(status.read_text())
+        return int((self.folder / "status").read_text())
 
     def interrupt(self, program: str, timeout: float = 10.0):
         """Sends a SIGINT to the one process of this pane (its process group)
