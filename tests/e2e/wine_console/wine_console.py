@@ -67,16 +67,16 @@ def torvikan() -> str:
 class WineConsole:
     """`command` run by a shell in a tmux pane of its own. The shell
     survives a Ctrl-C (a trap with a command is reset in the program, which
-    keeps the default action), then writes the command's exit status to a
-    file and on the screen, and the pane stays to be read, with nothing
+    keeps the default action), then writes the command's exit status on the
+    screen and to a file, and the pane stays to be read, with nothing
     added by tmux."""
 
     def __init__(self, command: str, name: str):
         self.folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
         self.session = f"twc-{re.sub(r'[^A-Za-z0-9_-]', '-', name)}-{os.getpid()}"
         status = shlex.quote(str(self.folder / "status"))
-        script = (f"trap true INT; {command}; s=$?; echo $s >{status}.part; "
-                  f"mv {status}.part {status}; printf '[status %s]' $s")
+        script = (f"trap true INT; {command}; s=$?; printf '[status %s]' $s; "
+                  f"echo $s >{status}.part; mv {status}.part {status}")
         settings = [f"-e{key}={os.environ[key]}" for key in WINE_SETTINGS if key in os.environ]
         tmux("new-session", "-d", "-s", self.session, "-x", str(COLUMNS), "-y", str(ROWS),
              *settings, "sh -c " + shlex.quote(script),
@@ -93,15 +93,17 @@ class WineConsole:
         return rows
 
     def wait_for(self, ready, what: str, timeout: float = 10.0) -> list[str]:
-        """Reads the screen until `ready(rows)` holds; returns those rows."""
+        """Reads the screen until `ready(rows)` holds; returns those rows.
+        Once the command has ended, the screen gets a second to catch up."""
         deadline = time.monotonic() + timeout
         while True:
-            ended = self.ended()
+            if self.ended():
+                deadline = min(deadline, time.monotonic() + 1.0)
             rows = self.rows()
             if ready(rows):
                 return rows
-            if ended or time.monotonic() > deadline:
-                why = "the command ended" if ended else f"not within {timeout} s"
+            if time.monotonic() > deadline:
+                why = "the command ended" if self.ended() else f"not within {timeout} s"
                 raise AssertionError(f"no {what}: {why}; the screen:\n" + "\n".join(rows))
             time.sleep(0.02)
 
@@ -123,13 +125,16 @@ class WineConsole:
         tmux("send-keys", "-t", self.session, "C-c")
 
     def exit_status(self, timeout: float) -> int:
-        """The command's exit status, once it has ended."""
+        """The command's exit status, once it has ended and the screen
+        shows all it wrote."""
         deadline = time.monotonic() + timeout
         while not self.ended():
             if time.monotonic() > deadline:
                 raise AssertionError(f"still running after {timeout} s; the screen:\n" + "\n".join(self.rows()))
             time.sleep(0.02)
-        return int((self.folder / "status").read_text())
+        status = int((self.folder / "status").read_text())
+        self.wait_for(lambda rows: rows and rows[-1].endswith(f"[status {status}]"), "exit status on the screen")
+        return status
 
     def interrupt(self, program: str, timeout: float = 10.0):
         """Sends a SIGINT to the one process of this pane (its process group)
