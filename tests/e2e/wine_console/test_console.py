@@ -153,16 +153,18 @@ class Console(unittest.TestCase):
         self.assertFalse(program_stopped(console.rows()), "a stop message on the screen")
 
     def test_console_code_pages_stay_as_they_were(self):
-        # cmd runs the program beside code_pages.exe, which prints the
-        # console's input and output code pages: before the program starts,
-        # while it waits at its prompt, and after Ctrl-C has ended it.
-        # Each step waits for a file that the test makes.
+        # cmd sets the console to a code page of the user's choosing, then
+        # runs the program beside code_pages.exe, which prints the console's
+        # input and output code pages: before the program starts, while it
+        # waits at its prompt, and after Ctrl-C has ended it. Each step
+        # waits for a file that the test makes.
         folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         running, ended = folder / "running", folder / "ended"
         code_pages = windows_path(CODE_PAGES)
         batch = "\r\n".join([
             "@echo off",
+            "chcp 850 >nul",
             code_pages,
             f"start /b {windows_path(EXE)}",
             ":running",
@@ -184,6 +186,7 @@ class Console(unittest.TestCase):
         ended.touch()
         rows = console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
         before, running_, after = code_pages_on(rows)
+        self.assertEqual(before, "850 850", "the code page chosen before")
         self.assertEqual({"while running": running_, "after": after},
                          {"while running": before, "after": before}, "as before")
 
