@@ -30,6 +30,9 @@ trap 'end_tmux; end_wine' EXIT
 
 started=$SECONDS
 make_wine_prefix
+# One wine server for every test, started before they start side by side:
+# each then starts sooner, and none races another to start it.
+wineserver -p </dev/null >/dev/null 2>&1
 
 status=0
 cd wine_console

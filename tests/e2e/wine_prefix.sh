@@ -21,9 +21,6 @@ make_wine_prefix() {
         return 1
     fi
     echo "wine prefix ready in $((SECONDS - started)) s"
-    # One server for every test to come, started before they start side by
-    # side: each then starts sooner, and none races another to start it.
-    wineserver -p
 }
 
 # Ends the prefix's wine server and every program still running in it, and
