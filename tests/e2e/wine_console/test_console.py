@@ -1,0 +1,195 @@
+"""torvikan.exe in wine's console, read off the screen as a person sees it.
+
+Wine's console is not Windows' in a few ways, and each test says where:
+Ctrl-Z never reaches the program, and a program ended by Ctrl-C exits with
+status 0 where Windows gives 0xC000013A.
+"""
+
+import re
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+
+from harness import BANNER, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
+from wine_console import (  # noqa: E402
+    CODE_PAGES, EXE, STARTUP_SECONDS, WineConsole, torvikan, windows_path, wine_command)
+
+ID = ID_PROMPT.decode()
+LEVEL = LEVEL_PROMPT.decode()
+# The banner as the screen shows it: the fixture's rows without trailing
+# spaces; the last row is where the identifier prompt goes.
+BANNER_ROWS = [row.rstrip() for row in BANNER.decode().split("\n")][:-1]
+# Windows ends a process killed by Ctrl-C with STATUS_CONTROL_C_EXIT; wine's
+# console ends it with status 0.
+CTRL_C_STATUS_UNDER_WINE = 0
+# From Ctrl-C to the end of the program, with room for a loaded machine.
+AT_ONCE_SECONDS = 2.0
+
+
+def program_stopped(rows: list[str]) -> bool:
+    """Whether the program said why it stopped: "torvikan: ..." on a row."""
+    return any("torvikan:" in row for row in rows)
+
+
+def code_pages_on(rows: list[str]) -> list[str]:
+    """What code_pages.exe printed, in order: "INPUT OUTPUT" each time."""
+    return re.findall(r"code pages: (\d+ \d+)", "\n".join(rows))
+
+
+def rows_after(rows: list[str], row: str) -> list[str]:
+    """The rows below the last one equal to `row`."""
+    last = max(i for i, r in enumerate(rows) if r == row)
+    return rows[last + 1:]
+
+
+class Console(unittest.TestCase):
+    def start(self, command: str = None, name: str = "") -> WineConsole:
+        console = WineConsole(command or torvikan(), self._testMethodName + name)
+        self.addCleanup(console.close)
+        return console
+
+    def test_banner_and_prompts_as_the_fixture_has_them(self):
+        console = self.start()
+        rows = console.wait_for_prompt(ID)
+        self.assertEqual(rows, BANNER_ROWS + [ID.rstrip()])
+        console.type_line("42")
+        rows = console.wait_for_prompt(LEVEL)
+        self.assertEqual(rows, BANNER_ROWS + [ID + "42", LEVEL.rstrip()])
+
+    def test_identifier_in_any_script_comes_back_exactly_in_the_link(self):
+        # Only characters of the Basic Multilingual Plane: wine's console
+        # draws one beyond it, such as an emoji, as two replacement
+        # characters, even where it echoes what is typed.
+        cases = {
+            "accented Latin": "é42",
+            "Greek": "Ωμέγα42",
+            "Cyrillic": "Жёлтый42",
+            "CJK": "中文42",
+            "mixed": "Ab-ü-δ-я-字",
+        }
+        # Each in a console of its own, all started at once: wine is slow to start.
+        consoles = {script: self.start(name=f"-{n}") for n, script in enumerate(cases)}
+        for script, identifier in cases.items():
+            with self.subTest(script, identifier=identifier):
+                console = consoles[script]
+                console.wait_for_prompt(ID)
+                console.type_line(identifier)
+                console.wait_for_prompt(LEVEL)
+                console.type_line("ADMIN")
+                rows = console.wait_for(lambda rows: any(r.startswith(HEAD.decode()) for r in rows), "link")
+                written = next(r for r in rows if r.startswith(HEAD.decode()))
+                self.assertEqual(written, link(identifier.encode(), b"ADMIN").decode())
+
+    def test_countdown_steps_one_second_apart(self):
+        console = self.start()
+        console.wait_for_prompt(ID)
+        console.type_line("42")
+        console.wait_for_prompt(LEVEL)
+        # The screen shows a row some time after the program wrote it, the
+        # more so on a loaded machine. So each number is timed from the
+        # answer that starts the countdown, which the program cannot have
+        # read earlier, and from the number before it, shown the same way.
+        answered = time.monotonic()
+        console.type_line("ADMIN")
+        console.wait_for(lambda rows: "    Create" in rows, "Create")
+        shown = {}
+        while len(shown) < 3 and time.monotonic() < answered + 10:
+            below = rows_after(console.rows(), "    Create")
+            for number in ("1", "2", "3"):
+                if number in below and number not in shown:
+                    shown[number] = time.monotonic() - answered
+            time.sleep(0.02)
+        self.assertEqual(list(shown), ["1", "2", "3"], "the countdown in order")
+        self.assertEqual(rows_after(console.rows(), "    Create")[:4], ["", "1", "2", "3"])
+        for number, seconds in zip((1, 2, 3), shown.values()):
+            self.assertGreaterEqual(seconds, number - 0.02, f"{number} at {shown}")
+        self.assertGreaterEqual(shown["2"] - shown["1"], 0.9, shown)
+        self.assertGreaterEqual(shown["3"] - shown["2"], 0.9, shown)
+        self.assertLess(shown["3"], 5.0, shown)
+
+    def assert_ends_at_once(self, console: WineConsole):
+        pressed = time.monotonic()
+        console.press_ctrl_c()
+        status = console.exit_status(timeout=10)
+        self.assertLess(time.monotonic() - pressed, AT_ONCE_SECONDS)
+        self.assertEqual(status, CTRL_C_STATUS_UNDER_WINE)
+        self.assertFalse(program_stopped(console.rows()), "a stop message on the screen")
+
+    def test_ctrl_c_at_a_prompt_ends_the_program_at_once(self):
+        console = self.start()
+        console.wait_for_prompt(ID)
+        self.assert_ends_at_once(console)
+
+    def test_ctrl_c_during_the_countdown_ends_the_program_at_once(self):
+        console = self.start()
+        console.wait_for_prompt(ID)
+        console.type_line("42")
+        console.wait_for_prompt(LEVEL)
+        console.type_line("NORMAL")
+        console.wait_for(lambda rows: "    Create" in rows, "Create")
+        self.assert_ends_at_once(console)
+        self.assertNotIn("3", rows_after(console.rows(), "    Create"), "the countdown went on")
+
+    def test_input_that_ends_stops_the_program_with_failure_and_a_line_end(self):
+        # Typed input cannot end under wine (see below), but input from a
+        # file can, while the output still goes to the console.
+        console = self.start(torvikan() + " </dev/null")
+        self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
+        # The shell's own "[status N]" starts a row: the program ended its line.
+        self.assertEqual(console.rows(), BANNER_ROWS + [ID.rstrip(), f"[status {FAILURE}]"])
+
+    @unittest.skip("Windows only: wine's line editor swallows Ctrl-Z, and Ctrl-Z then Enter "
+                   "reads as an empty line")
+    def test_ctrl_z_then_enter_at_a_line_start_ends_the_input(self):
+        console = self.start()
+        console.wait_for_prompt(ID)
+        console.type_line("\x1a")
+        self.assertEqual(console.exit_status(timeout=AT_ONCE_SECONDS), FAILURE)
+        self.assertFalse(program_stopped(console.rows()), "a stop message on the screen")
+
+    def test_console_code_pages_stay_as_they_were(self):
+        # cmd sets the console to a code page of the user's choosing, then
+        # runs the program beside code_pages.exe, which prints the console's
+        # input and output code pages: before the program starts, while it
+        # waits at its prompt, and after Ctrl-C has ended it. Each step
+        # waits for a file that the test makes.
+        folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        running, ended = folder / "running", folder / "ended"
+        code_pages = windows_path(CODE_PAGES)
+        batch = "\r\n".join([
+            "@echo off",
+            "chcp 850 >nul",
+            code_pages,
+            f"start /b {windows_path(EXE)}",
+            ":running",
+            f"if not exist {windows_path(running)} goto running",
+            code_pages,
+            ":ended",
+            f"if not exist {windows_path(ended)} goto ended",
+            code_pages,
+        ]) + "\r\n"
+        script = folder / "code_pages.bat"
+        script.write_text(batch, encoding="ascii")
+        console = self.start(wine_command("cmd", "/c", windows_path(script)))
+        console.wait_for_prompt(ID)
+        running.touch()
+        console.wait_for(lambda rows: len(code_pages_on(rows)) == 2, "code pages while running")
+        # A Ctrl-C typed at the console would end cmd too, under wine: its
+        # cmd has no handler for it. So only the program gets it.
+        console.interrupt("torvikan.exe")
+        ended.touch()
+        rows = console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
+        before, running_, after = code_pages_on(rows)
+        self.assertEqual(before, "850 850", "the code page chosen before")
+        self.assertEqual({"while running": running_, "after": after},
+                         {"while running": before, "after": before}, "as before")
+
+
+if __name__ == "__main__":
+    unittest.main()
