@@ -136,21 +136,24 @@ class Console(unittest.TestCase):
         self.assertNotIn("3", rows_after(console.rows(), "    Create"), "the countdown went on")
 
     def test_input_that_ends_stops_the_program_with_failure_and_a_line_end(self):
-        # Typed input cannot end under wine (see below), but input from a
-        # file can, while the output still goes to the console.
+        # Input from a file, with the output still on the console.
         console = self.start(torvikan() + " </dev/null")
         self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
         # The shell's own "[status N]" starts a row: the program ended its line.
         self.assertEqual(console.rows(), BANNER_ROWS + [ID.rstrip(), f"[status {FAILURE}]"])
 
-    @unittest.skip("Windows only: wine's line editor swallows Ctrl-Z, and Ctrl-Z then Enter "
-                   "reads as an empty line")
     def test_ctrl_z_then_enter_at_a_line_start_ends_the_input(self):
-        console = self.start()
+        # The terminal under wine would take Ctrl-Z as its own suspend key
+        # and stop wine; with that key undefined, Ctrl-Z reaches the console.
+        console = self.start("stty susp undef; " + torvikan())
         console.wait_for_prompt(ID)
+        console.type_line("42")
+        console.wait_for_prompt(LEVEL)
         console.type_line("\x1a")
         self.assertEqual(console.exit_status(timeout=AT_ONCE_SECONDS), FAILURE)
-        self.assertFalse(program_stopped(console.rows()), "a stop message on the screen")
+        rows = console.rows()
+        self.assertFalse(program_stopped(rows), "a stop message on the screen")
+        self.assertNotIn("    Create", rows, "the cycle went on after the end of input")
 
     def test_console_code_pages_stay_as_they_were(self):
         # cmd sets the console to a code page of the user's choosing, then
