@@ -45,5 +45,8 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
         string(APPEND lines "${target} ${CMAKE_CXX_FLAGS} ${config_flags} "
                             "$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>, >\n")
     endforeach()
-    file(GENERATE OUTPUT $<TARGET_FILE_DIR:torvikan>/torvikan-compile-flags.txt CONTENT "${lines}")
+    # Written for C++ alone: another language in the build (GoogleTest built
+    # from its sources brings C) would see other flags.
+    file(GENERATE OUTPUT $<TARGET_FILE_DIR:torvikan>/torvikan-compile-flags.txt CONTENT "${lines}"
+         CONDITION $<COMPILE_LANGUAGE:CXX>)
 endif()
