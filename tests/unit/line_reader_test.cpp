@@ -10,33 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "scripted_reads.hpp"
+
 namespace torvikan {
 namespace {
 
 using namespace std::string_literals;
 
-// Hands out the chunks one per read, as a pipe or a terminal would; an
-// empty deque is end of input, unless `fails_at_end` is set.
-struct scripted_input {
-    std::deque<std::string> chunks;
-    bool fails_at_end = false;
-    int reads = 0;
-
-    std::ptrdiff_t operator()(std::span<char> buffer) {
-        ++reads;
-        if (chunks.empty()) {
-            return fails_at_end ? -1 : 0;
-        }
-        std::string& chunk = chunks.front();
-        const std::size_t count = std::min(buffer.size(), chunk.size());
-        std::copy_n(chunk.begin(), count, buffer.begin());
-        chunk.erase(0, count);
-        if (chunk.empty()) {
-            chunks.pop_front();
-        }
-        return static_cast<std::ptrdiff_t>(count);
-    }
-};
+using scripted_input = scripted_reads<char>;
 
 struct reader_case {
     std::string name;

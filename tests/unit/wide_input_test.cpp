@@ -8,31 +8,12 @@
 #include <vector>
 
 #include "console/line_reader.hpp"
+#include "scripted_reads.hpp"
 
 namespace torvikan {
 namespace {
 
-// Hands out the chunks one per read, as a console does: a line, or as much
-// of it as the buffer holds. An empty deque is the end of the input, unless
-// `fails_at_end` is set.
-struct scripted_console {
-    std::deque<std::u16string> chunks;
-    bool fails_at_end = false;
-
-    std::ptrdiff_t operator()(std::span<char16_t> buffer) {
-        if (chunks.empty()) {
-            return fails_at_end ? -1 : 0;
-        }
-        std::u16string& chunk = chunks.front();
-        const std::size_t count = std::min(buffer.size(), chunk.size());
-        std::copy_n(chunk.begin(), count, buffer.begin());
-        chunk.erase(0, count);
-        if (chunk.empty()) {
-            chunks.pop_front();
-        }
-        return static_cast<std::ptrdiff_t>(count);
-    }
-};
+using scripted_console = scripted_reads<char16_t>;
 
 struct typed_case {
     std::string name;
