@@ -1,8 +1,9 @@
 """torvikan.exe in wine's console, read off the screen as a person sees it.
 
 Wine's console is not Windows' in a few ways, and each test says where:
-Ctrl-Z never reaches the program, and a program ended by Ctrl-C exits with
-status 0 where Windows gives 0xC000013A.
+it draws a character beyond the Basic Multilingual Plane as two replacement
+characters, and a program ended by Ctrl-C exits with status 0 where Windows
+gives 0xC000013A.
 """
 
 import re
@@ -84,6 +85,25 @@ class Console(unittest.TestCase):
                 rows = console.wait_for(lambda rows: any(r.startswith(HEAD.decode()) for r in rows), "link")
                 written = next(r for r in rows if r.startswith(HEAD.decode()))
                 self.assertEqual(written, link(identifier.encode(), b"ADMIN").decode())
+
+    def test_emoji_typed_at_the_console_reaches_the_link_whole(self):
+        # Wine's console cannot draw it, so the output goes to a file, where
+        # it is the bytes as written; what is typed still comes from the
+        # console, a surrogate pair that the program must keep together.
+        output = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-")) / "output"
+        self.addCleanup(shutil.rmtree, output.parent, ignore_errors=True)
+        console = self.start(f"{torvikan()} >{output}")
+
+        def written_ends_with(text: bytes):
+            return lambda rows: output.exists() and output.read_bytes().endswith(text)
+
+        console.wait_for(written_ends_with(ID_PROMPT), "identifier prompt", STARTUP_SECONDS)
+        console.type_line("😀42")
+        console.wait_for(written_ends_with(LEVEL_PROMPT), "level prompt")
+        console.type_line("ADMIN")
+        console.wait_for(written_ends_with(b"    Create\r\n    \r\n"), "Create")
+        last_line = output.read_bytes().split(ID_PROMPT)[-1].split(b"\r\n")[0]
+        self.assertEqual(last_line, LEVEL_PROMPT + link("😀42".encode(), b"ADMIN"))
 
     def test_countdown_steps_one_second_apart(self):
         console = self.start()
