@@ -20,8 +20,11 @@ LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER", "").split()
 CRLF_LINE_ENDS = os.environ.get("TORVIKAN_LINE_END", "lf") == "crlf"
 COMMAND = [*LAUNCHER, BINARY]
 WINDOWS = BINARY.endswith(".exe")
-# How much longer than the program itself a launcher may take to start.
-STARTUP_SECONDS = 5.0 if LAUNCHER else 0.0
+# How much longer than the program itself a launcher may take to start. Wine
+# starting several programs at once on a two-core machine has taken over ten
+# seconds for one of them; what these tests time is bounded by the bytes they
+# check too (no countdown written), so the allowance is generous.
+STARTUP_SECONDS = 15.0 if LAUNCHER else 0.0
 
 
 def posix_only(why: str):
