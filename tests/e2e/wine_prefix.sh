@@ -10,17 +10,24 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Makes the prefix, or brings it up to date with the wine at hand; the first
-# time takes some seconds. Wine's notes on the way (a missing 32-bit wine,
-# ...) are shown only when it fails.
+# time takes some seconds. Wine now and then fails to make a new prefix
+# ("could not load kernel32.dll"), so a failed try starts afresh, up to three
+# times. Wine's notes on the way (a missing 32-bit wine, ...) are shown only
+# when every try failed.
 make_wine_prefix() {
-    local started=$SECONDS
+    local started=$SECONDS try
     mkdir -p "$(dirname "$WINEPREFIX")"
-    if ! timeout 300 wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1 || ! timeout 120 wineserver -w; then
-        cat "$WINEPREFIX.log" >&2
-        echo "wine could not make its prefix $WINEPREFIX" >&2
-        return 1
-    fi
-    echo "wine prefix ready in $((SECONDS - started)) s"
+    for try in 1 2 3; do
+        if timeout 300 wineboot -i </dev/null >"$WINEPREFIX.log" 2>&1 && timeout 120 wineserver -w; then
+            echo "wine prefix ready in $((SECONDS - started)) s"
+            return 0
+        fi
+        echo "wine could not make its prefix $WINEPREFIX (try $try of 3)" >&2
+        end_wine
+        rm -rf "$WINEPREFIX"
+    done
+    cat "$WINEPREFIX.log" >&2
+    return 1
 }
 
 # Ends the prefix's wine server and every program still running in it, and
