@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "console/line_reader.hpp"
 #include "invite/access_levels.hpp"
@@ -32,21 +33,30 @@ void compose_invite_link(benchmark::State& state) {
 }
 BENCHMARK(compose_invite_link);
 
-// One line of state.range(0) bytes and its LF, handed over as a pipe would:
-// at most 64 KiB a read.
+// Hands out its input as a pipe would: at most 64 KiB a read.
+class pipe_reads final : public torvikan::byte_source {
+public:
+    explicit pipe_reads(std::string_view input) : input_(input) {}
+
+    std::ptrdiff_t read_some(std::span<char> buffer) override {
+        const std::size_t count = std::min({buffer.size(), input_.size(), std::size_t{65536}});
+        std::copy_n(input_.data(), count, buffer.data());
+        input_.remove_prefix(count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+private:
+    std::string_view input_;
+};
+
+// One line of state.range(0) bytes and its LF.
 void read_long_line(benchmark::State& state) {
     const auto length = static_cast<std::size_t>(state.range(0));
     const std::string input = std::string(length, '7') + "\n";
     torvikan::byte_buffer line;
     for (auto _ : state) {
-        std::size_t fed = 0;
-        torvikan::line_reader reader([&](std::span<char> buffer) -> std::ptrdiff_t {
-            const std::size_t count =
-                std::min({buffer.size(), input.size() - fed, std::size_t{65536}});
-            std::copy_n(input.data() + fed, count, buffer.data());
-            fed += count;
-            return static_cast<std::ptrdiff_t>(count);
-        });
+        pipe_reads source(input);
+        torvikan::line_reader reader(source);
         benchmark::DoNotOptimize(reader.read_line(line));
         benchmark::DoNotOptimize(line.view().data());
     }

@@ -41,7 +41,7 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
         string(APPEND config_flags "$<$<CONFIG:${config}>:${flags}>")
     endforeach()
     set(lines "")
-    foreach(target IN ITEMS torvikan_core torvikan)
+    foreach(target IN ITEMS torvikan_core torvikan_platform torvikan_program torvikan)
         string(APPEND lines "${target} ${CMAKE_CXX_FLAGS} ${config_flags} "
                             "$<JOIN:$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>, >\n")
     endforeach()

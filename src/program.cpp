@@ -1,47 +1,15 @@
 // The program as a process: how the dialogue on the standard streams is set
 // up, how it ends, and what the process says when it does. The same on every
-// platform; system_console.hpp is all that differs.
+// platform; what differs is behind platform/system_console.hpp.
 #include "program.hpp"
 
-#include <csignal>
 #include <cstdlib>
 #include <new>
 
-#ifdef SIGXCPU
-#include <unistd.h>
-#endif
-
-#include "console/system_console.hpp"
+#include "platform/system_console.hpp"
 
 namespace torvikan {
 namespace {
-
-#ifdef SIGXCPU
-// Past its CPU time limit the process would die by SIGXCPU without a word.
-// Only async-signal-safe calls here.
-extern "C" void end_past_cpu_limit(int /*signal*/) {
-    constexpr char message[] = "torvikan: CPU time limit exceeded\n";
-    // The message is all the process can still do; its fate changes nothing.
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    ::_exit(EXIT_FAILURE);
-}
-#endif
-
-// A reader that went away (SIGPIPE) or an output past the file-size limit
-// (SIGXFSZ) would otherwise kill the process without a word. Ignored, each
-// surfaces as a failed write, which is reported. Interrupts and requests to
-// terminate keep their default action.
-void report_limits_instead_of_dying() {
-#ifdef SIGPIPE
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-#endif
-#ifdef SIGXFSZ
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-#endif
-#ifdef SIGXCPU
-    static_cast<void>(std::signal(SIGXCPU, end_past_cpu_limit));
-#endif
-}
 
 // Runs the dialogue until it stops and says why; the console is gone, and
 // its buffers freed, when this returns.
@@ -68,7 +36,7 @@ std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::s
 }
 
 void run_dialogue() {
-    report_limits_instead_of_dying();
+    prepare_process();
     try {
         run_and_report();
     } catch (const std::bad_alloc&) {

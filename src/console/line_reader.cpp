@@ -23,15 +23,14 @@ std::size_t find_line_end(std::string_view bytes) noexcept {
 
 }  // namespace
 
-line_reader::line_reader(fill_function fill, std::size_t step)
-    : fill_(std::move(fill)), step_(step) {}
+line_reader::line_reader(byte_source& source, std::size_t step) : source_(source), step_(step) {}
 
 line_reader::fill_status line_reader::fill_into(byte_buffer& buffer) {
     if (ended_) {
         return fill_status::end;
     }
     const std::span<char> tail = buffer.free_tail(step_).first(step_);
-    const std::ptrdiff_t count = fill_(tail);
+    const std::ptrdiff_t count = source_.read_some(tail);
     if (count < 0) {
         return fill_status::failed;
     }

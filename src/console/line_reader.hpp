@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string_view>
 
 #include "console/byte_buffer.hpp"
 #include "console/console.hpp"
+#include "console/unit_source.hpp"
 
 namespace torvikan {
 
@@ -26,14 +26,11 @@ namespace torvikan {
 // pipe or a file reports it for ever; this makes them the same.
 class line_reader {
 public:
-    // Fills the buffer with what is available: returns the number of bytes
-    // read, 0 at end of input, or a negative number when reading failed.
-    using fill_function = std::function<std::ptrdiff_t(std::span<char>)>;
-
     static constexpr std::size_t default_step = std::size_t{64} * 1024;
 
-    // `step` is the most that one call of `fill` is asked for.
-    explicit line_reader(fill_function fill, std::size_t step = default_step);
+    // `step` is the most that one read of `source` is asked for. The source
+    // must outlive the reader.
+    explicit line_reader(byte_source& source, std::size_t step = default_step);
 
     // Reads one line into `line`, without its terminator. Every other byte is
     // kept. A last line without a terminator is still a line. Throws
@@ -57,7 +54,7 @@ private:
         return ahead_.view().substr(ahead_begin_);
     }
 
-    fill_function fill_;
+    byte_source& source_;
     std::size_t step_;
     byte_buffer ahead_;            // bytes read past the last line
     std::size_t ahead_begin_ = 0;  // the first of them not yet taken

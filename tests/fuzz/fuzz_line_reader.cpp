@@ -10,8 +10,37 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/line_reader.hpp"
+
+namespace {
+
+// Hands out the input in pseudo-random read sizes, and remembers where the
+// last read began.
+class uneven_reads final : public torvikan::byte_source {
+public:
+    uneven_reads(std::string_view input, std::uint32_t seed) : input_(input), state_(seed) {}
+
+    std::ptrdiff_t read_some(std::span<char> buffer) override {
+        last_read_from = fed;
+        state_ = state_ * 1664525U + 1013904223U;
+        const std::size_t offered = 1 + (state_ >> 16) % 17;
+        const std::size_t count = std::min({buffer.size(), offered, input_.size() - fed});
+        std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(fed), count, buffer.begin());
+        fed += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+    std::size_t fed = 0;
+    std::size_t last_read_from = 0;
+
+private:
+    std::string_view input_;
+    std::uint32_t state_;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider provider(data, size);
@@ -19,20 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read_seed = provider.ConsumeIntegral<std::uint32_t>();
     const std::string input = provider.ConsumeRemainingBytesAsString();
 
-    std::size_t fed = 0;
-    std::size_t last_fill_from = 0;
-    std::uint32_t state = read_seed;
-    torvikan::line_reader reader(
-        [&](std::span<char> buffer) -> std::ptrdiff_t {
-            last_fill_from = fed;
-            state = state * 1664525U + 1013904223U;
-            const std::size_t offered = 1 + (state >> 16) % 17;
-            const std::size_t count = std::min({buffer.size(), offered, input.size() - fed});
-            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(fed), count, buffer.begin());
-            fed += count;
-            return static_cast<std::ptrdiff_t>(count);
-        },
-        step);
+    uneven_reads source(input, read_seed);
+    torvikan::line_reader reader(source, step);
 
     std::string rebuilt;
     // Two answers in turn, as the dialogue asks.
@@ -53,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (fed != input.size()) {
                 std::abort();  // an unterminated line before the end of input
             }
-        } else if (last_fill_from > terminator_at) {
+        } else if (source.last_read_from > terminator_at) {
             std::abort();  // read on after the terminator had arrived
         }
         if (line.view().find_first_of("\r\n") != std::string::npos) {

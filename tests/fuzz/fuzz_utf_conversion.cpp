@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/utf_conversion.hpp"
+#include "platform/windows/utf_conversion.hpp"
 
 namespace {
 

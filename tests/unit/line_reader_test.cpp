@@ -35,7 +35,7 @@ class line_reader_cases : public testing::TestWithParam<reader_case> {};
 TEST_P(line_reader_cases, yields_each_line_without_its_terminator) {
     const reader_case& c = GetParam();
     scripted_input input{{c.chunks.begin(), c.chunks.end()}, c.fails_at_end};
-    line_reader reader([&](std::span<char> buffer) { return input(buffer); }, c.step);
+    line_reader reader(input, c.step);
     // Two answers in turn, as the dialogue asks: bytes read past one line
     // must reach the next answer, whichever buffer it is.
     std::array<byte_buffer, 2> answers;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
     scripted_input input{{"42\r", "\nADMIN\n"}};
-    line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+    line_reader reader(input);
     byte_buffer line;
     ASSERT_EQ(reader.read_line(line), read_status::line);
     EXPECT_EQ(line.view(), "42");
@@ -109,7 +109,7 @@ TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
 
 TEST(line_reader, reports_the_terminators_it_removed) {
     scripted_input input{{"a\r", "\nb\r\nc\rd"}};
-    line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+    line_reader reader(input);
     std::string rebuilt;
     byte_buffer line;
     while (reader.read_line(line) == read_status::line) {
@@ -136,7 +136,7 @@ TEST(line_reader, end_of_input_is_final_even_where_the_stream_reads_on) {
     for (const final_case& c : cases) {
         SCOPED_TRACE(c.name);
         scripted_input input{c.chunks};
-        line_reader reader([&](std::span<char> buffer) { return input(buffer); });
+        line_reader reader(input);
         byte_buffer line;
         for (const std::string& expected : c.lines) {
             ASSERT_EQ(reader.read_line(line), read_status::line);
@@ -151,8 +151,7 @@ TEST(line_reader, end_of_input_is_final_even_where_the_stream_reads_on) {
 
 TEST(line_reader, throws_bad_alloc_when_a_step_cannot_be_held) {
     scripted_input input{{"42\n"}};
-    line_reader reader([&](std::span<char> buffer) { return input(buffer); },
-                       std::numeric_limits<std::size_t>::max());
+    line_reader reader(input, std::numeric_limits<std::size_t>::max());
     byte_buffer line;
     EXPECT_THROW(reader.read_line(line), std::bad_alloc);
     EXPECT_EQ(input.reads, 0);

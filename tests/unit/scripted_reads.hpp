@@ -5,6 +5,9 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <utility>
+
+#include "console/unit_source.hpp"
 
 namespace torvikan {
 
@@ -13,12 +16,15 @@ namespace torvikan {
 // read that finds the end of the input, as Ctrl-D on a terminal; an empty
 // deque is the end of the input for good, unless `fails_at_end` is set.
 template <class Char>
-struct scripted_reads {
+struct scripted_reads final : unit_source<Char> {
+    scripted_reads(std::deque<std::basic_string<Char>> script, bool fail_at_end = false)
+        : chunks(std::move(script)), fails_at_end(fail_at_end) {}
+
     std::deque<std::basic_string<Char>> chunks;
     bool fails_at_end = false;
     int reads = 0;
 
-    std::ptrdiff_t operator()(std::span<Char> buffer) {
+    std::ptrdiff_t read_some(std::span<Char> buffer) override {
         ++reads;
         if (chunks.empty()) {
             return fails_at_end ? -1 : 0;

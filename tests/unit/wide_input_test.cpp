@@ -1,4 +1,4 @@
-#include "console/wide_input.hpp"
+#include "platform/windows/wide_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ class typed_lines : public testing::TestWithParam<typed_case> {};
 TEST_P(typed_lines, reach_the_line_reader_as_utf8) {
     const typed_case& c = GetParam();
     scripted_console console{{c.reads.begin(), c.reads.end()}, c.fails_at_end};
-    wide_input typed([&](std::span<char16_t> units) { return console(units); });
-    line_reader reader([&](std::span<char> buffer) { return typed.fill(buffer); }, c.step);
+    wide_input typed(console);
+    line_reader reader(typed, c.step);
     byte_buffer line;
     for (const std::string& expected : c.lines) {
         ASSERT_EQ(reader.read_line(line), read_status::line);

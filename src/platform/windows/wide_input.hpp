@@ -2,44 +2,40 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <span>
 
-#include "console/utf_conversion.hpp"
+#include "console/unit_source.hpp"
+#include "platform/windows/utf_conversion.hpp"
 
 namespace torvikan {
 
 // Text typed at a Windows console, which the console hands out in UTF-16,
-// as the UTF-8 bytes the line reader takes: fill() is a line reader's fill
-// function. Lines stay whole characters even when a read ends inside a
-// surrogate pair, and a lone surrogate arrives as U+FFFD.
+// as the UTF-8 bytes the line reader takes. Lines stay whole characters
+// even when a read ends inside a surrogate pair, and a lone surrogate
+// arrives as U+FFFD.
 //
 // Ctrl-Z as the first character of a line ends the input, as it does for
 // the console programs of Windows itself; the rest of that line is dropped.
 // Anywhere else it is an ordinary character.
-class wide_input {
+class wide_input final : public byte_source {
 public:
-    // Reads what the console has, at most buffer.size() units: returns how
-    // many it read, 0 when the input has ended, or a negative number when
-    // reading failed.
-    using read_function = std::function<std::ptrdiff_t(std::span<char16_t>)>;
-
     // The most units asked for in one read: a console may refuse much
     // larger reads.
     static constexpr std::size_t read_units = 4096;
 
-    explicit wide_input(read_function read);
+    // `typed` must outlive this.
+    explicit wide_input(unit_source<char16_t>& typed) : typed_(typed) {}
 
     // Fills `buffer` with UTF-8 bytes: returns how many, 0 at the end of
     // the input, or a negative number when reading failed.
-    std::ptrdiff_t fill(std::span<char> buffer);
+    std::ptrdiff_t read_some(std::span<char> buffer) override;
 
 private:
     // Reads and converts until there are bytes to hand out or the input
     // ends; false when reading failed.
     bool convert_next_read();
 
-    read_function read_;
+    unit_source<char16_t>& typed_;
     utf16_to_utf8 to_utf8_;
     std::array<char16_t, read_units> units_{};
     std::array<char, utf16_to_utf8::max_bytes(read_units)> bytes_{};

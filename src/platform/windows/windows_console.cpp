@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "console/line_reader.hpp"
-#include "console/system_console.hpp"
-#include "console/utf_conversion.hpp"
-#include "console/wide_input.hpp"
+#include "platform/system_console.hpp"
+#include "platform/windows/utf_conversion.hpp"
+#include "platform/windows/wide_input.hpp"
 
 namespace torvikan {
 namespace {
@@ -150,17 +150,73 @@ std::string describe(DWORD error) {
     return message;
 }
 
+// Standard input that is not a console: the bytes as they come.
+class file_source final : public byte_source {
+public:
+    explicit file_source(HANDLE handle) : handle_(handle) {}
+
+    std::ptrdiff_t read_some(std::span<char> buffer) override {
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
+        DWORD count = 0;
+        if (ReadFile(handle_, buffer.data(), wanted, &count, nullptr) != 0) {
+            return static_cast<std::ptrdiff_t>(count);
+        }
+        error_ = GetLastError();
+        // A pipe whose writer has closed it ends the input.
+        return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
+    }
+
+    [[nodiscard]] DWORD error() const noexcept { return error_; }
+
+private:
+    HANDLE handle_;
+    DWORD error_ = 0;
+};
+
+// A console: what was typed, in UTF-16.
+class console_source final : public unit_source<char16_t> {
+public:
+    explicit console_source(HANDLE handle) : handle_(handle) {}
+
+    std::ptrdiff_t read_some(std::span<char16_t> units) override {
+        for (;;) {
+            DWORD count = 0;
+            SetLastError(0);
+            const BOOL read = ReadConsoleW(
+                handle_, as_wide(units.data()), static_cast<DWORD>(units.size()), &count, nullptr);
+            if (read != 0 && count > 0) {
+                return static_cast<std::ptrdiff_t>(count);
+            }
+            const DWORD last_error = GetLastError();
+            if (read == 0 && last_error != ERROR_OPERATION_ABORTED) {
+                error_ = last_error;
+                return -1;
+            }
+            // Ctrl-C (or Ctrl-Break) cut the read short: that is neither an
+            // answer nor the end of the input. The console's default handler
+            // is ending the process on a thread of its own, with
+            // STATUS_CONTROL_C_EXIT and no word from the program; wait for
+            // it, and read on if someone had told the process to ignore it.
+            Sleep(100);
+        }
+    }
+
+    [[nodiscard]] DWORD error() const noexcept { return error_; }
+
+private:
+    HANDLE handle_;
+    DWORD error_ = 0;
+};
+
 class windows_console final : public system_console {
 public:
     windows_console()
         : in_(GetStdHandle(STD_INPUT_HANDLE)),
-          typed_([this](std::span<char16_t> units) { return read_console(units); }),
-          input_(is_console(in_) ? line_reader::fill_function([this](std::span<char> buffer) {
-              return typed_.fill(buffer);
-          })
-                                 : line_reader::fill_function([this](std::span<char> buffer) {
-                                       return read_file(buffer);
-                                   })) {}
+          in_is_console_(is_console(in_)),
+          file_(in_),
+          console_(in_),
+          typed_(console_),
+          input_(in_is_console_ ? static_cast<byte_source&>(typed_) : file_) {}
 
     bool write(std::initializer_list<std::string_view> pieces) override {
         error_ = out_.write(pieces, staging_);
@@ -169,7 +225,11 @@ public:
 
     read_status read_line(byte_buffer& answer) override {
         try {
-            return input_.read_line(answer);
+            const read_status status = input_.read_line(answer);
+            if (status == read_status::failed) {
+                error_ = in_is_console_ ? console_.error() : file_.error();
+            }
+            return status;
         } catch (const std::bad_alloc&) {
             // An answer too long to hold fails its read like any other error.
             error_ = ERROR_NOT_ENOUGH_MEMORY;
@@ -187,47 +247,14 @@ public:
     [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
 
 private:
-    // Standard input that is not a console: the bytes as they come.
-    std::ptrdiff_t read_file(std::span<char> buffer) {
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
-        DWORD count = 0;
-        if (ReadFile(in_, buffer.data(), wanted, &count, nullptr) != 0) {
-            return static_cast<std::ptrdiff_t>(count);
-        }
-        error_ = GetLastError();
-        // A pipe whose writer has closed it ends the input.
-        return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
-    }
-
-    // A console: what was typed, in UTF-16.
-    std::ptrdiff_t read_console(std::span<char16_t> units) {
-        for (;;) {
-            DWORD count = 0;
-            SetLastError(0);
-            const BOOL read = ReadConsoleW(
-                in_, as_wide(units.data()), static_cast<DWORD>(units.size()), &count, nullptr);
-            if (read != 0 && count > 0) {
-                return static_cast<std::ptrdiff_t>(count);
-            }
-            const DWORD error = GetLastError();
-            if (read == 0 && error != ERROR_OPERATION_ABORTED) {
-                error_ = error;
-                return -1;
-            }
-            // Ctrl-C (or Ctrl-Break) cut the read short: that is neither an
-            // answer nor the end of the input. The console's default handler
-            // is ending the process on a thread of its own, with
-            // STATUS_CONTROL_C_EXIT and no word from the program; wait for
-            // it, and read on if someone had told the process to ignore it.
-            Sleep(100);
-        }
-    }
-
     HANDLE in_;
-    output_stream out_{STD_OUTPUT_HANDLE};
-    DWORD error_ = 0;
+    bool in_is_console_;
+    file_source file_;
+    console_source console_;
     wide_input typed_;
     line_reader input_;
+    output_stream out_{STD_OUTPUT_HANDLE};
+    DWORD error_ = 0;
     std::array<char, std::size_t{64} * 1024> staging_{};
 };
 
@@ -236,6 +263,9 @@ private:
 std::unique_ptr<system_console> open_system_console() {
     return std::make_unique<windows_console>();
 }
+
+// Windows delivers no signal that would end the process without a word.
+void prepare_process() {}
 
 bool error_stream_is_terminal() { return is_console(GetStdHandle(STD_ERROR_HANDLE)); }
 

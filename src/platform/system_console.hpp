@@ -8,9 +8,10 @@
 
 namespace torvikan {
 
+// What each platform supplies, in platform/posix/ or platform/windows/; the
+// rest of the program is the same everywhere.
+
 // The console of the running program, on the process's standard streams.
-// Each platform supplies its own, in posix_console.cpp or windows_console.cpp;
-// the rest of the program is the same everywhere.
 class system_console : public console {
 public:
     // The system's words for why the last read or write failed.
@@ -18,6 +19,10 @@ public:
 };
 
 std::unique_ptr<system_console> open_system_console();
+
+// Sets up the process before the dialogue starts: how it meets the system's
+// signals and limits, so that each fault ends with a message and status 1.
+void prepare_process();
 
 // Whether standard error is an interactive terminal or console.
 bool error_stream_is_terminal();

@@ -1,8 +1,7 @@
-#include "console/wide_input.hpp"
+#include "platform/windows/wide_input.hpp"
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 namespace torvikan {
 
@@ -10,11 +9,9 @@ namespace {
 constexpr char16_t ctrl_z = 0x1A;
 }  // namespace
 
-wide_input::wide_input(read_function read) : read_(std::move(read)) {}
-
 bool wide_input::convert_next_read() {
     while (begin_ == end_ && !ended_) {
-        const std::ptrdiff_t count = read_(units_);
+        const std::ptrdiff_t count = typed_.read_some(units_);
         if (count < 0) {
             return false;
         }
@@ -31,7 +28,7 @@ bool wide_input::convert_next_read() {
     return true;
 }
 
-std::ptrdiff_t wide_input::fill(std::span<char> buffer) {
+std::ptrdiff_t wide_input::read_some(std::span<char> buffer) {
     if (!convert_next_read()) {
         return -1;
     }

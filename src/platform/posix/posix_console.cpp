@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/line_reader.hpp"
-#include "console/system_console.hpp"
+#include "platform/system_console.hpp"
 
 namespace torvikan {
 namespace {
@@ -79,25 +79,34 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     return 0;
 }
 
+// Standard input as the descriptor delivers it, continuing interrupted reads.
+class descriptor_source final : public byte_source {
+public:
+    std::ptrdiff_t read_some(std::span<char> buffer) override {
+        for (;;) {
+            const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (count >= 0) {
+                return count;
+            }
+            if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, readiness::input)) {
+                error_ = errno;
+                return -1;
+            }
+        }
+    }
+
+    // errno of the read that failed.
+    [[nodiscard]] int error() const noexcept { return error_; }
+
+private:
+    int error_ = 0;
+};
+
 // The console on file descriptors 0 and 1 and the monotonic clock. Writes
 // go straight to the descriptor, so every prompt and line is visible as soon
 // as it is written.
 class posix_console final : public system_console {
 public:
-    posix_console()
-        : input_([this](std::span<char> buffer) -> std::ptrdiff_t {
-              for (;;) {
-                  const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-                  if (count >= 0) {
-                      return count;
-                  }
-                  if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, readiness::input)) {
-                      error_ = errno;
-                      return -1;
-                  }
-              }
-          }) {}
-
     bool write(std::initializer_list<std::string_view> pieces) override {
         error_ = write_all(STDOUT_FILENO, pieces);
         return error_ == 0;
@@ -105,7 +114,11 @@ public:
 
     read_status read_line(byte_buffer& answer) override {
         try {
-            return input_.read_line(answer);
+            const read_status status = input_.read_line(answer);
+            if (status == read_status::failed) {
+                error_ = stdin_.error();
+            }
+            return status;
         } catch (const std::bad_alloc&) {
             // An answer too long to hold fails its read like any other error.
             error_ = ENOMEM;
@@ -131,7 +144,8 @@ public:
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
 private:
-    line_reader input_;
+    descriptor_source stdin_;
+    line_reader input_{stdin_};
     int error_ = 0;  // errno of the read or write that failed
 };
 
