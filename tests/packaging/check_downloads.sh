@@ -27,11 +27,11 @@ fail() {
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
 [[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
-expected=(SHA256SUMS torvikan-$version-aarch64-linux.tar.gz torvikan-$version-x86_64-linux.tar.gz
-          torvikan-$version-x86_64-windows.zip torvikan_${version}_amd64.deb torvikan_${version}_arm64.deb)
+expected=(SHA256SUMS "torvikan-$version-aarch64-linux.tar.gz" "torvikan-$version-x86_64-linux.tar.gz"
+          "torvikan-$version-x86_64-windows.zip" "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb")
 found=$(cd "$dist" && LC_ALL=C ls -A)
 [[ $found == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
-    fail "$dist should hold exactly: ${expected[*]}; it holds: $(echo $found)"
+    fail "$dist should hold exactly: ${expected[*]}; it holds: ${found//$'\n'/ }"
 summed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
 [[ $summed == "$(printf '%s\n' "${expected[@]:1}" | LC_ALL=C sort)" ]] ||
     fail "SHA256SUMS does not list every download once"

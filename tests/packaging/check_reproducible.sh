@@ -39,10 +39,10 @@ echo "second run: $copy, umask 0002, TZ=Pacific/Kiritimati, ${other_locale[*]}"
         packaging/dist >"$work/second.log") || { cat "$work/second.log"; exit 1; }
 
 mapfile -t downloads < <(awk '{ print "dist/" $2 }' dist/SHA256SUMS)
-# Every file in dist/ is compared: a download left out of SHA256SUMS too.
-mapfile -t present < <(cd dist && LC_ALL=C ls -A | grep -vx SHA256SUMS)
+# A file in dist/ that SHA256SUMS leaves out fails: every download is compared.
+mapfile -t present < <(find dist -mindepth 1 -maxdepth 1 ! -name SHA256SUMS)
 [[ ${#present[@]} -eq ${#downloads[@]} ]] ||
-    { echo "dist/ holds $(echo "${present[@]}"), SHA256SUMS lists ${#downloads[@]}" >&2; exit 1; }
+    { echo "dist/ holds ${present[*]}; SHA256SUMS lists ${#downloads[@]}" >&2; exit 1; }
 unstripped=(build/dist/x86_64-linux/torvikan build/dist/aarch64-linux/torvikan build/dist/x86_64-windows/torvikan.exe)
 compared=("${downloads[@]}" dist/SHA256SUMS "${unstripped[@]}")
 differ=0
