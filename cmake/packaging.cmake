@@ -1,7 +1,29 @@
 # `cmake --install` puts the program and its documents under the prefix, and
-# CPack packs the same files: on Linux a .tar.gz and a Debian package, for
-# Windows a zip of torvikan.exe with its README and licence.
+# CPack packs the same files: on Linux a Debian package, and everywhere an
+# archive named for the version and the target, such as
+# torvikan-1.0.0-aarch64-linux.tar.gz, that opens into one folder of that name
+# holding the program, the README, the licence and (but on Windows) the
+# manual page.
 include(GNUInstallDirs)
+
+# The target in the archive's name: processor, then system. Apple's compilers
+# build for the processors in CMAKE_OSX_ARCHITECTURES, whatever the host is.
+set(archive_processor ${CMAKE_SYSTEM_PROCESSOR})
+if(APPLE AND CMAKE_OSX_ARCHITECTURES)
+    set(archive_processor ${CMAKE_OSX_ARCHITECTURES})
+endif()
+string(TOLOWER "${archive_processor}" archive_processor)
+if(archive_processor MATCHES "^(amd64|x64)$")
+    set(archive_processor x86_64)
+elseif(archive_processor STREQUAL "arm64")
+    set(archive_processor aarch64)
+endif()
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" archive_system)
+if(APPLE)
+    set(archive_system macos)
+endif()
+set(TORVIKAN_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${archive_processor}-${archive_system}
+    CACHE STRING "The name of the archive and of the one folder it opens into")
 
 set(CPACK_PACKAGE_NAME torvikan)
 set(CPACK_PACKAGE_VENDOR "torvikan maintainers")
@@ -24,7 +46,7 @@ if(WIN32)
     install(TARGETS torvikan RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+    set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
 else()
     # Debian installs manual pages and changelogs compressed with `gzip -9n`:
     # no file name or time in the header, so the same text gives the same bytes.
@@ -54,10 +76,29 @@ else()
             RENAME torvikan
             COMPONENT debian
             EXCLUDE_FROM_ALL)
+    # The archive: one folder, as users of other systems' downloads expect,
+    # with the manual page as it is, for `man ./torvikan.1` or any man folder.
+    install(TARGETS torvikan RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+                  ${PROJECT_SOURCE_DIR}/docs/torvikan.1
+            DESTINATION .
+            COMPONENT archive
+            EXCLUDE_FROM_ALL)
 
     set(CPACK_GENERATOR TGZ DEB)
+    set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # CPack takes the host's architecture otherwise, which a cross build is not.
+    if(CMAKE_CROSSCOMPILING)
+        if(archive_processor STREQUAL "x86_64")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+        elseif(archive_processor STREQUAL "aarch64")
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        else()
+            message(FATAL_ERROR "torvikan: no Debian architecture known for ${archive_processor}")
+        endif()
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

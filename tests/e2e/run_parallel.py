@@ -26,6 +26,12 @@ def run_one(test_id: str):
     return "passed", done.stderr
 
 
+def skip_reason(outcome: str, output: str) -> str:
+    """': REASON' for a skipped test, as unittest -v words it, else ''."""
+    found = re.search(r"\.\.\. skipped (['\"])(.*)\1$", output, re.MULTILINE)
+    return f": {found.group(2)}" if outcome == "skipped" and found else ""
+
+
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--jobs", type=int, default=8)
@@ -38,7 +44,7 @@ def main() -> int:
     with ThreadPoolExecutor(arguments.jobs) as pool:
         for test_id, (outcome, output) in zip(ids, pool.map(run_one, ids)):
             counts[outcome] += 1
-            print(f"{outcome:8} {test_id}", flush=True)
+            print(f"{outcome:8} {test_id}{skip_reason(outcome, output)}", flush=True)
             if outcome == "failed":
                 print(output, flush=True)
     label = f"{arguments.label}: " if arguments.label else ""

@@ -1,13 +1,94 @@
 #!/usr/bin/env bash
-# Checks every download that packaging/dist made, the files that ship: the
-# Linux packages (lintian included), the Windows zip and torvikan.exe's
-# version resource.
-#   usage: tests/packaging/check_downloads.sh [DIST]   (default: dist)
+# Checks every download that packaging/dist made, the files that ship, once:
+#   - DIST holds exactly the .deb and .tar.gz for x86-64 and arm64 Linux, the
+#     Windows zip and SHA256SUMS, whose sums hold;
+#   - each .deb: its fields, Architecture, files and lintian (check_deb.sh);
+#   - each archive: one folder, its files and modes, the program runs, the
+#     arm64 one under qemu-aarch64 (check_archive.py);
+#   - each shipped program is its unstripped build in build/dist/TARGET,
+#     stripped: the same bytes in the archive and the .deb. The hardening
+#     check reads symbols that stripping takes away, so it checks the
+#     unstripped build, with the flags it was compiled with;
+#   - torvikan.exe's version resource and manifest, in the zip;
+#   - and then that these checks catch a faulty copy of a download
+#     (check_faults.py).
+#
+# usage: tests/packaging/check_downloads.sh [DIST]   (default: dist)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 dist=${1:-dist}
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/linux/CMakeCache.txt)
-bash tests/packaging/check_packages.sh build/dist/linux "$dist"
-bash tests/packaging/check_windows_zip.sh build/dist/windows "$dist/torvikan-$version-win64.zip"
+here=tests/packaging
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "check_downloads: $*" >&2
+    exit 1
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
+[[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
+expected=(SHA256SUMS "torvikan-$version-aarch64-linux.tar.gz" "torvikan-$version-x86_64-linux.tar.gz"
+          "torvikan-$version-x86_64-windows.zip" "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb")
+found=$(cd "$dist" && LC_ALL=C ls -A)
+[[ $found == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
+    fail "$dist should hold exactly: ${expected[*]}; it holds: ${found//$'\n'/ }"
+summed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
+[[ $summed == "$(printf '%s\n' "${expected[@]:1}" | LC_ALL=C sort)" ]] ||
+    fail "SHA256SUMS does not list every download once"
+(cd "$dist" && sha256sum -c SHA256SUMS)
+
+# The bytes the build's own strip makes of FILE; a PE header holds a time,
+# which is SOURCE_DATE_EPOCH's, as in the unstripped program's header.
+stripped() {
+    local build=$1 file=$2 out=$3
+    local strip
+    strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+    local epoch
+    epoch=$(python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read(4096)
+print(struct.unpack_from("<I", data, struct.unpack_from("<I", data, 0x3C)[0] + 8)[0] if data[:2] == b"MZ" else "")
+' "$file")
+    SOURCE_DATE_EPOCH=${epoch:-${SOURCE_DATE_EPOCH:-0}} "$strip" -o "$out" "$file"
+}
+
+same_bytes() {
+    cmp -s "$1" "$2" || fail "$3"
+}
+
+for target in x86_64-linux aarch64-linux; do
+    name=torvikan-$version-$target
+    build=build/dist/$target
+    case $target in
+    x86_64-*) architecture=amd64 ;;
+    aarch64-*) architecture=arm64 ;;
+    esac
+    deb=$dist/torvikan_${version}_$architecture.deb
+    printf '\n--- %s\n' "$target"
+    bash $here/check_deb.sh "$deb"
+    python3 $here/check_archive.py "$dist/$name.tar.gz" "$work/$target"
+    dpkg-deb --extract "$deb" "$work/$target/deb"
+    stripped "$build" "$build/torvikan" "$work/$target/stripped"
+    same_bytes "$work/$target/$name/torvikan" "$work/$target/stripped" \
+        "$name.tar.gz: torvikan is not $build/torvikan stripped"
+    same_bytes "$work/$target/deb/usr/bin/torvikan" "$work/$target/stripped" \
+        "$(basename "$deb"): usr/bin/torvikan is not $build/torvikan stripped"
+    echo "the program in $name.tar.gz and $(basename "$deb") is $build/torvikan, stripped"
+    python3 tests/hardening/check_hardening.py "$build/torvikan" "$build/torvikan-compile-flags.txt" ||
+        fail "$build/torvikan lacks some hardening"
+done
+
+printf '\n--- x86_64-windows\n'
+name=torvikan-$version-x86_64-windows
+build=build/dist/x86_64-windows
+python3 $here/check_archive.py "$dist/$name.zip" "$work/windows"
+stripped "$build" "$build/torvikan.exe" "$work/windows/stripped.exe"
+same_bytes "$work/windows/$name/torvikan.exe" "$work/windows/stripped.exe" \
+    "$name.zip: torvikan.exe is not $build/torvikan.exe stripped"
+echo "torvikan.exe in $name.zip is $build/torvikan.exe, stripped"
 # Debian's python3-pefile imports under the system's interpreter.
-/usr/bin/python3 tests/packaging/check_windows_version.py "$dist/torvikan.exe" "$version"
+/usr/bin/python3 $here/check_windows_version.py "$work/windows/$name/torvikan.exe" "$version"
+
+printf '\n--- the checks catch faulty downloads\n'
+python3 $here/check_faults.py "$dist" "$version"
+printf '\ndownloads: all %d files in %s checked\n' "${#expected[@]}" "$dist"

@@ -39,7 +39,12 @@ echo "second run: $copy, umask 0002, TZ=Pacific/Kiritimati, ${other_locale[*]}"
         packaging/dist >"$work/second.log") || { cat "$work/second.log"; exit 1; }
 
 mapfile -t downloads < <(awk '{ print "dist/" $2 }' dist/SHA256SUMS)
-compared=("${downloads[@]}" dist/SHA256SUMS build/dist/linux/torvikan build/dist/windows/torvikan.exe)
+# A file in dist/ that SHA256SUMS leaves out fails: every download is compared.
+mapfile -t present < <(find dist -mindepth 1 -maxdepth 1 ! -name SHA256SUMS)
+[[ ${#present[@]} -eq ${#downloads[@]} ]] ||
+    { echo "dist/ holds ${present[*]}; SHA256SUMS lists ${#downloads[@]}" >&2; exit 1; }
+unstripped=(build/dist/x86_64-linux/torvikan build/dist/aarch64-linux/torvikan build/dist/x86_64-windows/torvikan.exe)
+compared=("${downloads[@]}" dist/SHA256SUMS "${unstripped[@]}")
 differ=0
 for file in "${compared[@]}"; do
     if cmp -s "$file" "$copy/$file"; then

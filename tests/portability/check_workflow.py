@@ -1,9 +1,13 @@
-"""Checks the GitHub Actions workflow, which cannot run here: it parses as
-YAML, every job runs steps, and every `cmake`/`ctest` command in it names a
-preset of the right kind that CMakePresets.json defines. Prints one line per
-fault and exits with status 1.
+"""Checks the GitHub Actions workflows, which cannot run here, for what
+actionlint does not know: each parses as YAML, every job runs steps, every
+`cmake`/`ctest` command names a preset of the right kind that
+CMakePresets.json defines, and permissions are least privilege: the workflow
+sets `permissions:` at its top and grants no write there, so only the jobs
+that need to write say so. Each script given after --scripts must name only
+`dist-*` presets that exist as configure and build presets. Prints one line
+per fault and exits with status 1.
 
-usage: check_workflow.py WORKFLOW.yml CMakePresets.json
+usage: check_workflow.py CMakePresets.json WORKFLOW.yml... [--scripts SCRIPT...]
 """
 
 import json
@@ -12,6 +16,8 @@ import shlex
 import sys
 
 import yaml
+
+KINDS = ("configurePresets", "buildPresets", "testPresets", "workflowPresets")
 
 
 def preset_kind(words: list) -> str:
@@ -38,16 +44,22 @@ def named_presets(command: str):
                 yield preset_kind(words), words[at + 1]
 
 
-def main() -> int:
-    workflow_path, presets_path = sys.argv[1], sys.argv[2]
-    with open(workflow_path, encoding="utf-8") as file:
-        workflow = yaml.safe_load(file)
-    with open(presets_path, encoding="utf-8") as file:
-        presets = json.load(file)
-    defined = {kind: {preset["name"] for preset in presets.get(kind, [])}
-               for kind in ("configurePresets", "buildPresets", "testPresets", "workflowPresets")}
+def writes(permissions) -> list:
+    """The scopes a `permissions:` value grants write to."""
+    if isinstance(permissions, str):
+        return ["everything"] if permissions == "write-all" else []
+    return sorted(scope for scope, level in (permissions or {}).items() if level == "write")
 
+
+def check_workflow(path: str, defined: dict) -> list:
+    with open(path, encoding="utf-8") as file:
+        workflow = yaml.safe_load(file)
     faults = []
+    if "permissions" not in workflow:
+        faults.append("no top-level permissions: every job would get the token's defaults")
+    elif writes(workflow["permissions"]):
+        faults.append(f"the top-level permissions grant write to {', '.join(writes(workflow['permissions']))}; "
+                      "grant it in the jobs that need it")
     jobs = workflow.get("jobs") or {}
     if not jobs:
         faults.append("no jobs")
@@ -58,10 +70,39 @@ def main() -> int:
         for step in steps:
             for kind, name in named_presets(step.get("run", "")):
                 if name not in defined[kind]:
-                    faults.append(f"job {job_name}: no {kind[:-1]} named {name!r} "
-                                  f"in {presets_path}")
+                    faults.append(f"job {job_name}: no {kind[:-1]} named {name!r}")
+    return faults
+
+
+def check_script(path: str, defined: dict) -> list:
+    with open(path, encoding="utf-8") as file:
+        names = sorted(set(re.findall(r"(?<![\w/-])dist-[\w-]*\w", file.read())))
+    faults = [] if names else ["names no dist-* preset"]
+    for name in names:
+        for kind in ("configurePresets", "buildPresets"):
+            if name not in defined[kind]:
+                faults.append(f"no {kind[:-1]} named {name!r}")
+    return faults
+
+
+def main() -> int:
+    arguments = sys.argv[1:]
+    scripts = []
+    if "--scripts" in arguments:
+        at = arguments.index("--scripts")
+        arguments, scripts = arguments[:at], arguments[at + 1:]
+    if len(arguments) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    presets_path, workflows = arguments[0], arguments[1:]
+    with open(presets_path, encoding="utf-8") as file:
+        presets = json.load(file)
+    defined = {kind: {preset["name"] for preset in presets.get(kind, [])} for kind in KINDS}
+
+    faults = [f"{path}: {fault}" for path in workflows for fault in check_workflow(path, defined)]
+    faults += [f"{path}: {fault}" for path in scripts for fault in check_script(path, defined)]
     for fault in faults:
-        print(f"{workflow_path}: {fault}", file=sys.stderr)
+        print(fault, file=sys.stderr)
     return 1 if faults else 0
 
 

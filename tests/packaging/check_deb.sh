@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Checks a Debian package of torvikan: its control fields, an Architecture
+# that matches both its file name (torvikan_VERSION_ARCH.deb) and the
+# processor its program is built for, the files it installs, and lintian,
+# where any error or warning fails (lintian checks a package for another
+# architecture as well).
+#
+# usage: check_deb.sh DEB
+set -euo pipefail
+deb=$1
+fail() {
+    echo "check_deb: $(basename "$deb"): $*" >&2
+    exit 1
+}
+[[ -f $deb ]] || fail "no such file"
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+for field in Package Version Architecture Maintainer Description Section; do
+    # Read whole first: grep -q would stop early and break the pipe.
+    value=$(dpkg-deb --field "$deb" "$field")
+    [[ -n $value ]] || fail "no $field"
+done
+[[ $(dpkg-deb --field "$deb" Package) == torvikan ]] || fail "the package is not named torvikan"
+[[ $(dpkg-deb --field "$deb" Section) == utils ]] || fail "not in section utils"
+
+architecture=$(dpkg-deb --field "$deb" Architecture)
+version=$(dpkg-deb --field "$deb" Version)
+[[ $(basename "$deb") == "torvikan_${version}_${architecture}.deb" ]] ||
+    fail "its name does not say version $version and architecture $architecture"
+dpkg-deb --extract "$deb" "$unpacked"
+program=$unpacked/usr/bin/torvikan
+[[ -f $program && -x $program ]] || fail "no executable usr/bin/torvikan"
+description=$(file -b "$program")
+echo "usr/bin/torvikan: $description"
+case $description in
+*", x86-64,"*) built_for=amd64 ;;
+*", ARM aarch64,"*) built_for=arm64 ;;
+*) fail "usr/bin/torvikan is for no architecture this check knows" ;;
+esac
+[[ $architecture == "$built_for" ]] || fail "Architecture is $architecture, but usr/bin/torvikan is for $built_for"
+[[ $description == *", stripped"* ]] || fail "usr/bin/torvikan is not stripped"
+
+files=$(dpkg-deb --contents "$deb")
+for file in usr/bin/torvikan usr/share/man/man1/torvikan.1.gz usr/share/doc/torvikan/copyright \
+    usr/share/doc/torvikan/changelog.gz usr/share/lintian/overrides/torvikan; do
+    grep -q "\./$file\$" <<<"$files" || fail "lacks $file"
+done
+gzip -dc "$unpacked/usr/share/man/man1/torvikan.1.gz" | groff -man -ww -z
+
+# lintian warns that it runs as root; that line says nothing about the package.
+echo "lintian $(lintian --version | cut -d' ' -f2):"
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2) ||
+    fail "lintian found an error or a warning"
+echo "$(basename "$deb"): ok, no lintian error or warning"

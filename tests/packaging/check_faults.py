@@ -1,0 +1,151 @@
+"""Shows that the download checks catch what they are for: from the good
+downloads in DIST it makes faulty copies, one fault each, and runs
+check_archive.py or check_deb.sh on each. Every one must fail and name the
+fault. Prints one line per case and exits with status 1 when a check lets a
+fault through.
+
+usage: check_faults.py DIST VERSION
+"""
+
+import io
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def rewrite_tar(source: str, target: str, change) -> None:
+    """Copies a .tar.gz, each member through change(member, data), which
+    returns the (member, data) to write or None to leave it out."""
+    with tarfile.open(source, "r:gz") as old, tarfile.open(target, "w:gz") as new:
+        for member in old.getmembers():
+            data = old.extractfile(member).read() if member.isfile() else None
+            changed = change(member, data)
+            if changed:
+                member, data = changed
+                if data is not None:
+                    member.size = len(data)
+                new.addfile(member, io.BytesIO(data) if data is not None else None)
+
+
+def without(name: str):
+    return lambda member, data: None if member.name.endswith("/" + name) else (member, data)
+
+
+def with_mode(name: str, mode: int):
+    def change(member, data):
+        if member.name.endswith("/" + name):
+            member.mode = mode
+        return member, data
+    return change
+
+
+def with_data(name: str, replacement: bytes):
+    return lambda member, data: (member, replacement if member.name.endswith("/" + name) else data)
+
+
+def under_usr(member, data):
+    top, _, rest = member.name.partition("/")
+    member.name = f"{top}/usr/bin/{rest}" if rest == "torvikan" else member.name
+    return member, data
+
+
+def program_of(archive: str) -> bytes:
+    with tarfile.open(archive, "r:gz") as tar:
+        return next(tar.extractfile(m).read() for m in tar.getmembers() if m.name.endswith("/torvikan"))
+
+
+def archive_cases(dist: str, version: str, work: str):
+    """(description, faulty file, what the check must say) for the archives."""
+    x86 = f"torvikan-{version}-x86_64-linux"
+    arm = f"torvikan-{version}-aarch64-linux"
+    good = os.path.join(dist, f"{x86}.tar.gz")
+    arm_program = program_of(os.path.join(dist, f"{arm}.tar.gz"))
+    with open("/bin/true", "rb") as file:
+        true_program = file.read()
+    tar_cases = [
+        ("the README missing", without("README.md"), "holds"),
+        ("the manual page missing", without("torvikan.1"), "holds"),
+        ("the program under usr/bin", under_usr, "holds"),
+        ("a program that is not executable", with_mode("torvikan", 0o644), "has mode 644"),
+        ("a writable licence", with_mode("LICENSE", 0o666), "has mode 666"),
+        ("another licence", with_data("LICENSE", b"All rights reserved.\n"), "LICENSE is not"),
+        ("an arm64 program in the x86-64 archive", with_data("torvikan", arm_program),
+         "for aarch64, not x86_64"),
+        ("another program", with_data("torvikan", true_program), "status 0, not 1"),
+    ]
+    for description, change, said in tar_cases:
+        folder = os.path.join(work, description.replace(" ", "-"))
+        os.makedirs(folder)
+        faulty = os.path.join(folder, f"{x86}.tar.gz")
+        rewrite_tar(good, faulty, change)
+        yield f"{x86}.tar.gz with {description}", ["python3", f"{HERE}/check_archive.py", faulty], said
+
+    folder = os.path.join(work, "renamed")
+    os.makedirs(folder)
+    renamed = os.path.join(folder, f"torvikan-{version}-aarch64-linux.tar.gz")
+    with open(good, "rb") as source, open(renamed, "wb") as target:
+        target.write(source.read())
+    yield ("the x86-64 archive under the arm64 name", ["python3", f"{HERE}/check_archive.py", renamed],
+           "holds")
+
+    windows = f"torvikan-{version}-x86_64-windows"
+    folder = os.path.join(work, "zip")
+    os.makedirs(folder)
+    faulty_zip = os.path.join(folder, f"{windows}.zip")
+    with zipfile.ZipFile(os.path.join(dist, f"{windows}.zip")) as old, \
+            zipfile.ZipFile(faulty_zip, "w") as new:
+        for entry in old.infolist():
+            if not entry.filename.endswith("/LICENSE"):
+                new.writestr(entry, old.read(entry))
+    yield f"{windows}.zip with the licence missing", ["python3", f"{HERE}/check_archive.py", faulty_zip], "holds"
+
+
+def deb_cases(dist: str, version: str, work: str):
+    """The .deb for x86-64 claiming arm64, in name and field, and in field alone."""
+    root = os.path.join(work, "deb-root")
+    subprocess.run(["dpkg-deb", "--raw-extract", os.path.join(dist, f"torvikan_{version}_amd64.deb"), root],
+                   check=True)
+    control = os.path.join(root, "DEBIAN", "control")
+    with open(control, encoding="utf-8") as file:
+        fields = file.read()
+    with open(control, "w", encoding="utf-8") as file:
+        file.write(re.sub(r"^Architecture: .*$", "Architecture: arm64", fields, flags=re.M))
+    for name, said in ((f"torvikan_{version}_arm64.deb", "Architecture is arm64, but usr/bin/torvikan is for amd64"),
+                       (f"torvikan_{version}_amd64.deb", "its name does not say")):
+        folder = os.path.join(work, "deb-" + name)
+        os.makedirs(folder)
+        faulty = os.path.join(folder, name)
+        subprocess.run(["dpkg-deb", "--root-owner-group", "--build", root, faulty], check=True,
+                       stdout=subprocess.DEVNULL)
+        yield (f"{name} of the amd64 program with Architecture arm64",
+               ["bash", f"{HERE}/check_deb.sh", faulty], said)
+
+
+def main() -> int:
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    dist, version = sys.argv[1:]
+    let_through = 0
+    with tempfile.TemporaryDirectory() as work:
+        cases = [*archive_cases(dist, version, work), *deb_cases(dist, version, work)]
+        for description, command, said in cases:
+            run = subprocess.run(command, capture_output=True, text=True)
+            caught = run.returncode != 0 and said in run.stderr
+            print(f"{'caught ' if caught else 'MISSED '} {description}")
+            if not caught:
+                let_through += 1
+                print(f"  status {run.returncode}, wanted an error with {said!r}; it wrote:\n{run.stderr}",
+                      file=sys.stderr)
+    print(f"faulty downloads: {len(cases) - let_through} of {len(cases)} caught")
+    return 1 if let_through else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
