@@ -59,9 +59,11 @@ private:
 TEST(write_all, writes_more_pieces_than_one_writev_takes_in_order) {
     const std::string big(200 * 1024, 'x');  // more than a pipe holds: partial writes
     pipe_reader pipe;
-    ASSERT_EQ(write_all(pipe.writer(),
-                        {"1", "", "2", "3", big, "4", "", "5", "6", "7", "8", "9", "10", "", "11", big, "12"}),
-              0);
+    ASSERT_EQ(
+        write_all(
+            pipe.writer(),
+            {"1", "", "2", "3", big, "4", "", "5", "6", "7", "8", "9", "10", "", "11", big, "12"}),
+        0);
     EXPECT_EQ(pipe.received(), "123" + big + "45678910" + "11" + big + "12");
 }
 

@@ -42,15 +42,35 @@ struct outcome_case {
 TEST(read_outcome, of_each_result_for_a_file_and_a_console) {
     const std::vector<outcome_case> cases{
         {"units", {true, 5, 0}, read_outcome::units, read_outcome::units},
-        {"units_with_a_stale_error", {true, 5, error::operation_aborted}, read_outcome::units, read_outcome::units},
+        {"units_with_a_stale_error",
+         {true, 5, error::operation_aborted},
+         read_outcome::units,
+         read_outcome::units},
         {"nothing", {true, 0, 0}, read_outcome::end_of_input, read_outcome::end_of_input},
-        {"nothing_after_ctrl_c", {true, 0, error::operation_aborted}, read_outcome::end_of_input, read_outcome::retry},
-        {"failed_by_ctrl_c", {false, 0, error::operation_aborted}, read_outcome::failed, read_outcome::retry},
-        {"nothing_with_another_error", {true, 0, error::invalid_handle}, read_outcome::end_of_input,
+        {"nothing_after_ctrl_c",
+         {true, 0, error::operation_aborted},
+         read_outcome::end_of_input,
+         read_outcome::retry},
+        {"failed_by_ctrl_c",
+         {false, 0, error::operation_aborted},
+         read_outcome::failed,
+         read_outcome::retry},
+        {"nothing_with_another_error",
+         {true, 0, error::invalid_handle},
+         read_outcome::end_of_input,
          read_outcome::end_of_input},
-        {"writer_closed_the_pipe", {false, 0, error::broken_pipe}, read_outcome::end_of_input, read_outcome::failed},
-        {"empty_pipe_without_wait", {false, 0, error::no_data}, read_outcome::retry, read_outcome::failed},
-        {"not_a_valid_handle", {false, 0, error::invalid_handle}, read_outcome::failed, read_outcome::failed},
+        {"writer_closed_the_pipe",
+         {false, 0, error::broken_pipe},
+         read_outcome::end_of_input,
+         read_outcome::failed},
+        {"empty_pipe_without_wait",
+         {false, 0, error::no_data},
+         read_outcome::retry,
+         read_outcome::failed},
+        {"not_a_valid_handle",
+         {false, 0, error::invalid_handle},
+         read_outcome::failed,
+         read_outcome::failed},
         {"access_denied", {false, 0, access_denied}, read_outcome::failed, read_outcome::failed},
     };
     for (const outcome_case& c : cases) {
@@ -78,7 +98,11 @@ TEST(stream_source, waits_out_reads_to_try_again_and_hands_out_the_rest) {
          {{true, 0, error::operation_aborted}, {false, 0, error::operation_aborted}, {true, 3, 0}},
          3,
          {milliseconds{100}, milliseconds{100}}},
-        {"console_read_of_nothing_ends_the_input", console_reads, {{true, 0, 0}, {true, 3, 0}}, 0, {}},
+        {"console_read_of_nothing_ends_the_input",
+         console_reads,
+         {{true, 0, 0}, {true, 3, 0}},
+         0,
+         {}},
         {"console_fails", console_reads, {{false, 0, access_denied}}, -1, {}, access_denied},
         {"empty_pipe_then_bytes",
          file_reads,
@@ -134,7 +158,8 @@ TEST(stream_kind, of_a_standard_handle) {
         {"pipe_or_file", false, false, false, false, stream_kind::file},
     };
     for (const output_case& c : cases) {
-        EXPECT_EQ(output_kind(c.missing, c.console_mode, c.character_device, c.takes_console_write), c.kind)
+        EXPECT_EQ(output_kind(c.missing, c.console_mode, c.character_device, c.takes_console_write),
+                  c.kind)
             << c.name;
     }
 }

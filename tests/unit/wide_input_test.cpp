@@ -88,7 +88,10 @@ TEST(wide_input, says_whether_the_input_ended_on_a_new_line) {
     };
     const std::vector<end_case> cases{
         {"ctrl_z_then_enter", {u"42\r\n", u"\x1A\r\n"}, true},
-        {"ctrl_z_then_text_then_enter", {u"\x1A" u"abc\r\n"}, true},
+        {"ctrl_z_then_text_then_enter",
+         {u"\x1A"
+          u"abc\r\n"},
+         true},
         {"ctrl_z_without_a_line_end", {u"\x1A"}, false},
         {"a_read_of_nothing", {u"42\r\n", u""}, false},
         {"a_last_line_without_a_line_end", {u"42"}, false},

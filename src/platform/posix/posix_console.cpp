@@ -88,7 +88,8 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
                 return error;
             }
         }
-        batch[static_cast<std::size_t>(count++)] = iovec{const_cast<char*>(piece.data()), piece.size()};
+        batch[static_cast<std::size_t>(count++)] =
+            iovec{const_cast<char*>(piece.data()), piece.size()};
     }
     return write_vector(fd, batch.data(), count);
 }
@@ -161,7 +162,9 @@ public:
 
     // A terminal leaves the cursor where the input ended: after the prompt,
     // or after what was typed before Ctrl-D.
-    [[nodiscard]] bool stop_needs_fresh_line() const override { return ::isatty(STDERR_FILENO) == 1; }
+    [[nodiscard]] bool stop_needs_fresh_line() const override {
+        return ::isatty(STDERR_FILENO) == 1;
+    }
 
 private:
     descriptor_source stdin_;

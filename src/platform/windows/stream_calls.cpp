@@ -6,7 +6,9 @@
 namespace torvikan {
 namespace {
 
-constexpr bool is_high_surrogate(char16_t unit) noexcept { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool is_high_surrogate(char16_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 constexpr bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // How many of the units a call took count as written: all of them for
@@ -16,7 +18,8 @@ std::size_t units_taken(std::string_view /*offered*/, std::size_t count) noexcep
 
 std::size_t units_taken(std::u16string_view offered, std::size_t count) noexcept {
     const bool splits_pair = count > 1 && count < offered.size() &&
-                             is_high_surrogate(offered[count - 1]) && is_low_surrogate(offered[count]);
+                             is_high_surrogate(offered[count - 1]) &&
+                             is_low_surrogate(offered[count]);
     return splits_pair ? count - 1 : count;
 }
 
@@ -60,9 +63,7 @@ stream_kind input_kind(bool missing, bool console_mode) noexcept {
     return console_mode ? stream_kind::console : stream_kind::file;
 }
 
-stream_kind output_kind(bool missing,
-                        bool console_mode,
-                        bool character_device,
+stream_kind output_kind(bool missing, bool console_mode, bool character_device,
                         bool takes_console_write) noexcept {
     if (missing) {
         return stream_kind::missing;

@@ -73,9 +73,7 @@ enum class stream_kind { missing, console, file };
 // access, which a console opened for writing alone (cmd's `> CON`) lacks;
 // such a handle is a character device that takes a console write of nothing.
 // NUL is a character device that takes none, so it stays a file.
-[[nodiscard]] stream_kind output_kind(bool missing,
-                                      bool console_mode,
-                                      bool character_device,
+[[nodiscard]] stream_kind output_kind(bool missing, bool console_mode, bool character_device,
                                       bool takes_console_write) noexcept;
 
 enum class read_outcome { units, end_of_input, retry, failed };
@@ -139,7 +137,8 @@ std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units
 // Whether a message on standard error needs a line end first to stand on a
 // line of its own: it goes to a console, and the input did not end with a
 // line that the console has already ended (Ctrl-Z then Enter).
-[[nodiscard]] bool stop_needs_fresh_line(bool error_is_console, bool input_ended_on_new_line) noexcept;
+[[nodiscard]] bool stop_needs_fresh_line(bool error_is_console,
+                                         bool input_ended_on_new_line) noexcept;
 
 // A message of the system's (FormatMessageW's) as the end of a line of the
 // program's: without the full stop, spaces and line end it comes with.

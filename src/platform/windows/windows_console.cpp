@@ -33,9 +33,7 @@ namespace {
 // The most one call is asked to move: far below what a DWORD counts.
 constexpr std::size_t most_per_call = std::size_t{1} << 30;
 
-DWORD call_size(std::size_t count) {
-    return static_cast<DWORD>(std::min(count, most_per_call));
-}
+DWORD call_size(std::size_t count) { return static_cast<DWORD>(std::min(count, most_per_call)); }
 
 // The units of UTF-16 text as the system's wide characters, which are the
 // same 16 bits.
@@ -53,13 +51,15 @@ public:
 
     call_result read(std::span<char> buffer) override {
         DWORD count = 0;
-        const BOOL read = ReadFile(handle_, buffer.data(), call_size(buffer.size()), &count, nullptr);
+        const BOOL read =
+            ReadFile(handle_, buffer.data(), call_size(buffer.size()), &count, nullptr);
         return result_of(read, count);
     }
 
     call_result write(std::string_view units) override {
         DWORD count = 0;
-        const BOOL written = WriteFile(handle_, units.data(), call_size(units.size()), &count, nullptr);
+        const BOOL written =
+            WriteFile(handle_, units.data(), call_size(units.size()), &count, nullptr);
         return result_of(written, count);
     }
 
@@ -79,8 +79,8 @@ public:
     call_result read(std::span<char16_t> buffer) override {
         DWORD count = 0;
         SetLastError(0);
-        const BOOL read =
-            ReadConsoleW(handle_, as_wide(buffer.data()), call_size(buffer.size()), &count, nullptr);
+        const BOOL read = ReadConsoleW(
+            handle_, as_wide(buffer.data()), call_size(buffer.size()), &count, nullptr);
         return {read != 0, count, GetLastError()};
     }
 
@@ -118,7 +118,8 @@ stream_kind kind_of_output(HANDLE handle) {
     }
     const bool console_mode = has_console_mode(handle);
     const bool character_device = !console_mode && GetFileType(handle) == FILE_TYPE_CHAR;
-    return output_kind(false, console_mode, character_device, character_device && takes_console_write(handle));
+    return output_kind(
+        false, console_mode, character_device, character_device && takes_console_write(handle));
 }
 
 // One output stream, on the handle it turned out to be.
@@ -177,12 +178,13 @@ public:
           in_kind_(kind_of_input(in_)),
           file_(in_),
           console_(in_),
-          file_source_(in_kind_ == stream_kind::missing ? static_cast<stream_calls<char>&>(missing_)
-                                                        : file_,
-                       file_reads),
+          file_source_(
+              in_kind_ == stream_kind::missing ? static_cast<stream_calls<char>&>(missing_) : file_,
+              file_reads),
           console_source_(console_, console_reads),
           typed_(console_source_),
-          input_(in_kind_ == stream_kind::console ? static_cast<byte_source&>(typed_) : file_source_) {}
+          input_(in_kind_ == stream_kind::console ? static_cast<byte_source&>(typed_)
+                                                  : file_source_) {}
 
     bool write(std::initializer_list<std::string_view> pieces) override {
         error_ = out_.write(pieces, staging_);
@@ -193,7 +195,8 @@ public:
         try {
             const read_status status = input_.read_line(answer);
             if (status == read_status::failed) {
-                error_ = in_kind_ == stream_kind::console ? console_source_.error() : file_source_.error();
+                error_ = in_kind_ == stream_kind::console ? console_source_.error()
+                                                          : file_source_.error();
             }
             return status;
         } catch (const std::bad_alloc&) {
@@ -213,7 +216,8 @@ public:
     [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
 
     [[nodiscard]] bool stop_needs_fresh_line() const override {
-        const bool typed_line_ended = in_kind_ == stream_kind::console && typed_.ended_on_new_line();
+        const bool typed_line_ended =
+            in_kind_ == stream_kind::console && typed_.ended_on_new_line();
         return torvikan::stop_needs_fresh_line(output_stream(STD_ERROR_HANDLE).is_console(),
                                                typed_line_ended);
     }
