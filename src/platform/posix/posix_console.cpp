@@ -9,7 +9,6 @@
 #include <ctime>
 #include <new>
 #include <string>
-#include <utility>
 
 #include "console/line_reader.hpp"
 #include "platform/posix/descriptor_writer.hpp"
@@ -84,9 +83,10 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
             continue;
         }
         if (count == static_cast<int>(batch.size())) {
-            if (const int error = write_vector(fd, batch.data(), std::exchange(count, 0))) {
+            if (const int error = write_vector(fd, batch.data(), count)) {
                 return error;
             }
+            count = 0;
         }
         batch[static_cast<std::size_t>(count++)] =
             iovec{const_cast<char*>(piece.data()), piece.size()};
