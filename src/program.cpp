@@ -16,13 +16,13 @@ namespace {
 void run_and_report() {
     const std::unique_ptr<system_console> io = open_system_console();
     const dialogue_end end = run_dialogue(*io);
-    write_error(stop_message(end, error_stream_is_terminal(), io->failure_reason()));
+    write_error(stop_message(end, io->stop_needs_fresh_line(), io->failure_reason()));
 }
 
 }  // namespace
 
-std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason) {
-    const std::string_view fresh_line = error_stream_is_terminal ? "\n" : "";
+std::string stop_message(dialogue_end end, bool needs_fresh_line, std::string_view reason) {
+    const std::string_view fresh_line = needs_fresh_line ? "\n" : "";
     switch (end) {
         case dialogue_end::input_ended:
             return std::string(fresh_line);

@@ -14,8 +14,9 @@ namespace torvikan {
 
 // What to write on standard error when the dialogue has stopped, `reason`
 // being the system's words for a failed read or write. Input that ends is
-// the normal way out and gets no message; on a terminal, a line end first
-// moves what follows off the line of the prompt the dialogue stopped at.
-std::string stop_message(dialogue_end end, bool error_stream_is_terminal, std::string_view reason);
+// the normal way out and gets no message; when `needs_fresh_line` (a
+// terminal whose cursor may be on the line of the prompt the dialogue
+// stopped at), a line end first moves what follows off that line.
+std::string stop_message(dialogue_end end, bool needs_fresh_line, std::string_view reason);
 
 }  // namespace torvikan

@@ -21,8 +21,9 @@ public:
     console(const console&) = delete;
     console& operator=(const console&) = delete;
 
-    // Writes the pieces in order as one write, visible at once.
-    // False when the write failed.
+    // Writes the pieces in order, all of them visible when it returns, in
+    // as few system calls as the platform allows: one, for the few pieces
+    // the dialogue writes at a time. False when the write failed.
     virtual bool write(std::initializer_list<std::string_view> pieces) = 0;
 
     // Reads one line into `answer`, without its terminator. Throws

@@ -12,13 +12,16 @@ cd "$(dirname "$0")"
 source ./wine_prefix.sh
 
 # What the tests run beside torvikan.exe: a small program that prints the
-# console's code pages.
+# console's code pages, and one that starts torvikan.exe with the standard
+# handles a test names.
 helpers=$(realpath ../..)/build/wine-console
 mkdir -p "$helpers"
-x86_64-w64-mingw32-g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic -Werror \
-    -o "$helpers/code_pages.exe" wine_console/code_pages.cpp
+for helper in code_pages launcher; do
+    x86_64-w64-mingw32-g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic -Werror \
+        -o "$helpers/$helper.exe" "wine_console/$helper.cpp"
+done
 
-export TORVIKAN_BINARY=$exe TORVIKAN_CODE_PAGES=$helpers/code_pages.exe
+export TORVIKAN_BINARY=$exe TORVIKAN_CODE_PAGES=$helpers/code_pages.exe TORVIKAN_LAUNCHER_EXE=$helpers/launcher.exe
 # One tmux server for the run, on a socket of its own; ended at the end with
 # the prefix's wine server, whatever happened.
 export TORVIKAN_TMUX_SOCKET=torvikan-wintests-$$
@@ -34,10 +37,12 @@ make_wine_prefix
 # each then starts sooner, and none races another to start it.
 wineserver -p </dev/null >/dev/null 2>&1
 
+tests=("$@")
+[ $# -gt 0 ] || tests=(test_console test_handles)
 status=0
 cd wine_console
 # Side by side, so that the real three-second countdowns overlap.
 PYTHONPATH=$PWD:$PWD/.. timeout 300 python3 ../run_parallel.py --jobs 8 --label "wine console" \
-    "${@:-test_console}" </dev/null || status=$?
+    "${tests[@]}" </dev/null || status=$?
 echo "wine console step: $((SECONDS - started)) s"
 exit "$status"

@@ -77,5 +77,35 @@ INSTANTIATE_TEST_SUITE_P(
         typed_case{"read_fails", {u"42\r\n"}, {"42"}, read_status::failed, true}),
     [](const auto& test) { return test.param.name; });
 
+// Whether the console's cursor is already at the start of a new line when
+// the input ends: only after Ctrl-Z then Enter, whose line the console has
+// ended itself.
+TEST(wide_input, says_whether_the_input_ended_on_a_new_line) {
+    struct end_case {
+        const char* name;
+        std::deque<std::u16string> reads;
+        bool on_new_line;
+    };
+    const std::vector<end_case> cases{
+        {"ctrl_z_then_enter", {u"42\r\n", u"\x1A\r\n"}, true},
+        {"ctrl_z_then_text_then_enter",
+         {u"\x1A"
+          u"abc\r\n"},
+         true},
+        {"ctrl_z_without_a_line_end", {u"\x1A"}, false},
+        {"a_read_of_nothing", {u"42\r\n", u""}, false},
+        {"a_last_line_without_a_line_end", {u"42"}, false},
+    };
+    for (const end_case& c : cases) {
+        scripted_console console{c.reads};
+        wide_input typed(console);
+        line_reader reader(typed);
+        byte_buffer line;
+        while (reader.read_line(line) == read_status::line) {
+        }
+        EXPECT_EQ(typed.ended_on_new_line(), c.on_new_line) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace torvikan

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "console/line_reader.hpp"
+#include "platform/posix/descriptor_writer.hpp"
 #include "platform/system_console.hpp"
 
 namespace torvikan {
 namespace {
 
-constexpr std::size_t max_pieces = 8;
+// More than any write of the dialogue has, and far below IOV_MAX.
+constexpr std::size_t batch_pieces = 8;
 
 enum class readiness { input, output };
 
@@ -44,19 +46,9 @@ std::chrono::nanoseconds monotonic_now() {
     return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
 }
 
-// Writes all the pieces to `fd` with as few system calls as the kernel
-// allows, continuing partial and interrupted writes. Returns 0 or the errno
-// of the failure.
-int write_all(int fd, std::initializer_list<std::string_view> pieces) {
-    std::array<iovec, max_pieces> vector{};
-    int count = 0;
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty()) {
-            vector.at(static_cast<std::size_t>(count++)) =
-                iovec{const_cast<char*>(piece.data()), piece.size()};
-        }
-    }
-    iovec* next = vector.data();
+// Writes the iovecs, continuing partial and interrupted writes. Returns 0
+// or the errno of the failure.
+int write_vector(int fd, iovec* next, int count) {
     while (count > 0) {
         const ssize_t written = ::writev(fd, next, count);
         if (written < 0) {
@@ -78,6 +70,31 @@ int write_all(int fd, std::initializer_list<std::string_view> pieces) {
     }
     return 0;
 }
+
+}  // namespace
+
+// The pieces go out in batches of up to `batch_pieces`, each batch in one
+// writev where the kernel takes it whole.
+int write_all(int fd, std::initializer_list<std::string_view> pieces) {
+    std::array<iovec, batch_pieces> batch{};
+    int count = 0;
+    for (const std::string_view piece : pieces) {
+        if (piece.empty()) {
+            continue;
+        }
+        if (count == static_cast<int>(batch.size())) {
+            if (const int error = write_vector(fd, batch.data(), count)) {
+                return error;
+            }
+            count = 0;
+        }
+        batch[static_cast<std::size_t>(count++)] =
+            iovec{const_cast<char*>(piece.data()), piece.size()};
+    }
+    return write_vector(fd, batch.data(), count);
+}
+
+namespace {
 
 // Standard input as the descriptor delivers it, continuing interrupted reads.
 class descriptor_source final : public byte_source {
@@ -143,6 +160,12 @@ public:
 
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
+    // A terminal leaves the cursor where the input ended: after the prompt,
+    // or after what was typed before Ctrl-D.
+    [[nodiscard]] bool stop_needs_fresh_line() const override {
+        return ::isatty(STDERR_FILENO) == 1;
+    }
+
 private:
     descriptor_source stdin_;
     line_reader input_{stdin_};
@@ -152,8 +175,6 @@ private:
 }  // namespace
 
 std::unique_ptr<system_console> open_system_console() { return std::make_unique<posix_console>(); }
-
-bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void write_error(std::string_view message) {
     static_cast<void>(write_all(STDERR_FILENO, {message}));

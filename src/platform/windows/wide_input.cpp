@@ -19,6 +19,7 @@ bool wide_input::convert_next_read() {
         begin_ = 0;
         if (units.empty() || (at_line_start_ && units.front() == ctrl_z)) {
             ended_ = true;
+            ended_on_new_line_ = !units.empty() && units.back() == u'\n';
             end_ = to_utf8_.finish(bytes_);
         } else {
             at_line_start_ = units.back() == u'\n';

@@ -30,6 +30,11 @@ public:
     // the input, or a negative number when reading failed.
     std::ptrdiff_t read_some(std::span<char> buffer) override;
 
+    // Whether the input ended with a line of its own that the console has
+    // already ended: Ctrl-Z then Enter, which leaves the cursor at the start
+    // of a new line.
+    [[nodiscard]] bool ended_on_new_line() const noexcept { return ended_on_new_line_; }
+
 private:
     // Reads and converts until there are bytes to hand out or the input
     // ends; false when reading failed.
@@ -43,6 +48,7 @@ private:
     std::size_t end_ = 0;
     bool at_line_start_ = true;
     bool ended_ = false;
+    bool ended_on_new_line_ = false;
 };
 
 }  // namespace torvikan

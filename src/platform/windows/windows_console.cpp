@@ -1,8 +1,9 @@
-// The console of the running program on Windows: the standard handles, with
-// LF written as the platform's CR LF. A console window gets its text in
-// UTF-16, so that every character shows and reads back as it is, whatever
-// the console's code pages; those are never changed. Pipes and files get
-// the bytes as they are.
+// The console of the running program on Windows: the calls into the system
+// on the standard handles. What the program makes of their results is plain
+// code beside this file (stream_calls, text_output, wide_input), tested on
+// every platform. A console window gets its text in UTF-16, so that every
+// character shows and reads back as it is, whatever the console's code
+// pages; those are never changed. Pipes and files get the bytes as they are.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,123 +14,147 @@
 
 #include "console/line_reader.hpp"
 #include "platform/system_console.hpp"
+#include "platform/windows/stream_calls.hpp"
+#include "platform/windows/text_output.hpp"
 #include "platform/windows/utf_conversion.hpp"
 #include "platform/windows/wide_input.hpp"
 
 namespace torvikan {
+
+static_assert(windows_error::invalid_handle == ERROR_INVALID_HANDLE);
+static_assert(windows_error::not_enough_memory == ERROR_NOT_ENOUGH_MEMORY);
+static_assert(windows_error::write_fault == ERROR_WRITE_FAULT);
+static_assert(windows_error::broken_pipe == ERROR_BROKEN_PIPE);
+static_assert(windows_error::no_data == ERROR_NO_DATA);
+static_assert(windows_error::operation_aborted == ERROR_OPERATION_ABORTED);
+
 namespace {
 
-bool is_console(HANDLE handle) {
-    DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != 0;
-}
+// The most one call is asked to move: far below what a DWORD counts.
+constexpr std::size_t most_per_call = std::size_t{1} << 30;
+
+DWORD call_size(std::size_t count) { return static_cast<DWORD>(std::min(count, most_per_call)); }
 
 // The units of UTF-16 text as the system's wide characters, which are the
 // same 16 bits.
 wchar_t* as_wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
 const wchar_t* as_wide(const char16_t* units) { return reinterpret_cast<const wchar_t*>(units); }
 
-// Writes every byte, in as many calls as the handle needs. Returns 0 or
-// the error code of the failure.
-DWORD write_bytes(HANDLE handle, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-        DWORD written = 0;
-        if (WriteFile(handle, bytes.data(), count, &written, nullptr) == 0) {
-            return GetLastError();
-        }
-        // A write that succeeds without taking a byte (a full pipe in
-        // PIPE_NOWAIT mode does that) would be tried again forever.
-        if (written == 0) {
-            return ERROR_WRITE_FAULT;
-        }
-        bytes.remove_prefix(written);
-    }
-    return 0;
+call_result result_of(BOOL succeeded, DWORD count) {
+    return {succeeded != 0, count, succeeded != 0 ? 0 : GetLastError()};
 }
 
-// The same for UTF-16 text on a console. Each call is given whole
-// characters, never half of a surrogate pair.
-DWORD write_units(HANDLE handle, std::u16string_view units) {
-    while (!units.empty()) {
-        DWORD written = 0;
-        if (WriteConsoleW(handle,
-                          as_wide(units.data()),
-                          static_cast<DWORD>(units.size()),
-                          &written,
-                          nullptr) == 0) {
-            return GetLastError();
-        }
-        if (written == 0) {
-            return ERROR_WRITE_FAULT;
-        }
-        units.remove_prefix(written);
+// A pipe or a file: ReadFile and WriteFile.
+class file_calls final : public stream_calls<char> {
+public:
+    explicit file_calls(HANDLE handle) : handle_(handle) {}
+
+    call_result read(std::span<char> buffer) override {
+        DWORD count = 0;
+        const BOOL read =
+            ReadFile(handle_, buffer.data(), call_size(buffer.size()), &count, nullptr);
+        return result_of(read, count);
     }
-    return 0;
+
+    call_result write(std::string_view units) override {
+        DWORD count = 0;
+        const BOOL written =
+            WriteFile(handle_, units.data(), call_size(units.size()), &count, nullptr);
+        return result_of(written, count);
+    }
+
+    void wait(std::chrono::milliseconds time) override { Sleep(static_cast<DWORD>(time.count())); }
+
+private:
+    HANDLE handle_;
+};
+
+// A console: ReadConsoleW and WriteConsoleW. A read that Ctrl-C cuts short
+// succeeds or fails with ERROR_OPERATION_ABORTED as its last error, which
+// an earlier call may have left too, so it is cleared first.
+class console_calls final : public stream_calls<char16_t> {
+public:
+    explicit console_calls(HANDLE handle) : handle_(handle) {}
+
+    call_result read(std::span<char16_t> buffer) override {
+        DWORD count = 0;
+        SetLastError(0);
+        const BOOL read = ReadConsoleW(
+            handle_, as_wide(buffer.data()), call_size(buffer.size()), &count, nullptr);
+        return {read != 0, count, GetLastError()};
+    }
+
+    call_result write(std::u16string_view units) override {
+        DWORD count = 0;
+        const BOOL written =
+            WriteConsoleW(handle_, as_wide(units.data()), call_size(units.size()), &count, nullptr);
+        return result_of(written, count);
+    }
+
+    void wait(std::chrono::milliseconds time) override { Sleep(static_cast<DWORD>(time.count())); }
+
+private:
+    HANDLE handle_;
+};
+
+bool has_console_mode(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
-// One output stream. Text is staged with each LF as CR LF in a buffer of
-// bounded size, so that a text up to that size goes out in one call and a
-// long link needs no copy of its own. A console gets it in UTF-16, a
-// bounded slice at a time: bytes that are not UTF-8 (an identifier piped
-// in from a file, say) show as U+FFFD, and a character that a slice or the
-// staging buffer cut in two is kept whole for the next call.
+bool takes_console_write(HANDLE handle) {
+    DWORD count = 0;
+    return WriteConsoleW(handle, L"", 0, &count, nullptr) != 0;
+}
+
+stream_kind kind_of_input(HANDLE handle) {
+    const bool missing = is_missing_handle(handle);
+    return input_kind(missing, !missing && has_console_mode(handle));
+}
+
+stream_kind kind_of_output(HANDLE handle) {
+    if (is_missing_handle(handle)) {
+        return stream_kind::missing;
+    }
+    const bool console_mode = has_console_mode(handle);
+    const bool character_device = !console_mode && GetFileType(handle) == FILE_TYPE_CHAR;
+    return output_kind(
+        false, console_mode, character_device, character_device && takes_console_write(handle));
+}
+
+// One output stream, on the handle it turned out to be.
 class output_stream {
 public:
     explicit output_stream(DWORD which)
-        : handle_(GetStdHandle(which)), console_(is_console(handle_)) {}
+        : handle_(GetStdHandle(which)),
+          kind_(kind_of_output(handle_)),
+          file_(handle_),
+          console_(handle_),
+          text_(kind_ == stream_kind::console ? text_output(console_)
+                : kind_ == stream_kind::file  ? text_output(file_)
+                                              : text_output(missing_)) {}
 
-    // Writes the pieces in order, staged in `staging`. Returns 0 or the
-    // error code of the failure.
+    // The text output holds the address of the calls beside it.
+    output_stream(const output_stream&) = delete;
+    output_stream& operator=(const output_stream&) = delete;
+    ~output_stream() = default;
+
     DWORD write(std::initializer_list<std::string_view> pieces, std::span<char> staging) {
-        std::size_t used = 0;
-        for (const std::string_view piece : pieces) {
-            for (const char byte : piece) {
-                if (used + 2 > staging.size()) {
-                    if (const DWORD error = put({staging.data(), std::exchange(used, 0)})) {
-                        return error;
-                    }
-                }
-                if (byte == '\n') {
-                    staging[used++] = '\r';
-                }
-                staging[used++] = byte;
-            }
-        }
-        if (const DWORD error = put({staging.data(), used})) {
-            return error;
-        }
-        return console_ ? put_units(to_utf16_.finish(units_)) : 0;
+        return text_.write(pieces, staging);
     }
+
+    [[nodiscard]] bool is_console() const noexcept { return kind_ == stream_kind::console; }
 
 private:
-    // Small enough for any console to take in one call.
-    static constexpr std::size_t slice_bytes = 4096;
-
-    DWORD put(std::string_view bytes) {
-        if (!console_) {
-            return write_bytes(handle_, bytes);
-        }
-        while (!bytes.empty()) {
-            const std::string_view slice = bytes.substr(0, slice_bytes);
-            bytes.remove_prefix(slice.size());
-            if (const DWORD error = put_units(to_utf16_.convert(slice, units_))) {
-                return error;
-            }
-        }
-        return 0;
-    }
-
-    DWORD put_units(std::size_t count) { return write_units(handle_, {units_.data(), count}); }
-
     HANDLE handle_;
-    bool console_;
-    utf8_to_utf16 to_utf16_;
-    std::array<char16_t, utf8_to_utf16::max_units(slice_bytes)> units_{};
+    stream_kind kind_;
+    file_calls file_;
+    console_calls console_;
+    missing_stream missing_;
+    text_output text_;
 };
 
-// What the system says about an error, in UTF-8, without the full stop and
-// line end it comes with.
+// What the system says about an error, in UTF-8, to end a line with.
 std::string describe(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -143,80 +168,23 @@ std::string describe(DWORD error) {
     std::string message = length == 0 ? "error " + std::to_string(error)
                                       : to_utf8({reinterpret_cast<const char16_t*>(text), length});
     LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.')) {
-        message.pop_back();
-    }
-    return message;
+    return trim_system_message(std::move(message));
 }
-
-// Standard input that is not a console: the bytes as they come.
-class file_source final : public byte_source {
-public:
-    explicit file_source(HANDLE handle) : handle_(handle) {}
-
-    std::ptrdiff_t read_some(std::span<char> buffer) override {
-        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1U << 30));
-        DWORD count = 0;
-        if (ReadFile(handle_, buffer.data(), wanted, &count, nullptr) != 0) {
-            return static_cast<std::ptrdiff_t>(count);
-        }
-        error_ = GetLastError();
-        // A pipe whose writer has closed it ends the input.
-        return error_ == ERROR_BROKEN_PIPE ? 0 : -1;
-    }
-
-    [[nodiscard]] DWORD error() const noexcept { return error_; }
-
-private:
-    HANDLE handle_;
-    DWORD error_ = 0;
-};
-
-// A console: what was typed, in UTF-16.
-class console_source final : public unit_source<char16_t> {
-public:
-    explicit console_source(HANDLE handle) : handle_(handle) {}
-
-    std::ptrdiff_t read_some(std::span<char16_t> units) override {
-        for (;;) {
-            DWORD count = 0;
-            SetLastError(0);
-            const BOOL read = ReadConsoleW(
-                handle_, as_wide(units.data()), static_cast<DWORD>(units.size()), &count, nullptr);
-            if (read != 0 && count > 0) {
-                return static_cast<std::ptrdiff_t>(count);
-            }
-            const DWORD last_error = GetLastError();
-            if (read == 0 && last_error != ERROR_OPERATION_ABORTED) {
-                error_ = last_error;
-                return -1;
-            }
-            // Ctrl-C (or Ctrl-Break) cut the read short: that is neither an
-            // answer nor the end of the input. The console's default handler
-            // is ending the process on a thread of its own, with
-            // STATUS_CONTROL_C_EXIT and no word from the program; wait for
-            // it, and read on if someone had told the process to ignore it.
-            Sleep(100);
-        }
-    }
-
-    [[nodiscard]] DWORD error() const noexcept { return error_; }
-
-private:
-    HANDLE handle_;
-    DWORD error_ = 0;
-};
 
 class windows_console final : public system_console {
 public:
     windows_console()
         : in_(GetStdHandle(STD_INPUT_HANDLE)),
-          in_is_console_(is_console(in_)),
+          in_kind_(kind_of_input(in_)),
           file_(in_),
           console_(in_),
-          typed_(console_),
-          input_(in_is_console_ ? static_cast<byte_source&>(typed_) : file_) {}
+          file_source_(
+              in_kind_ == stream_kind::missing ? static_cast<stream_calls<char>&>(missing_) : file_,
+              file_reads),
+          console_source_(console_, console_reads),
+          typed_(console_source_),
+          input_(in_kind_ == stream_kind::console ? static_cast<byte_source&>(typed_)
+                                                  : file_source_) {}
 
     bool write(std::initializer_list<std::string_view> pieces) override {
         error_ = out_.write(pieces, staging_);
@@ -227,7 +195,8 @@ public:
         try {
             const read_status status = input_.read_line(answer);
             if (status == read_status::failed) {
-                error_ = in_is_console_ ? console_.error() : file_.error();
+                error_ = in_kind_ == stream_kind::console ? console_source_.error()
+                                                          : file_source_.error();
             }
             return status;
         } catch (const std::bad_alloc&) {
@@ -246,11 +215,21 @@ public:
 
     [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
 
+    [[nodiscard]] bool stop_needs_fresh_line() const override {
+        const bool typed_line_ended =
+            in_kind_ == stream_kind::console && typed_.ended_on_new_line();
+        return torvikan::stop_needs_fresh_line(output_stream(STD_ERROR_HANDLE).is_console(),
+                                               typed_line_ended);
+    }
+
 private:
     HANDLE in_;
-    bool in_is_console_;
-    file_source file_;
-    console_source console_;
+    stream_kind in_kind_;
+    file_calls file_;
+    console_calls console_;
+    missing_stream missing_;
+    stream_source<char> file_source_;
+    stream_source<char16_t> console_source_;
     wide_input typed_;
     line_reader input_;
     output_stream out_{STD_OUTPUT_HANDLE};
@@ -266,8 +245,6 @@ std::unique_ptr<system_console> open_system_console() {
 
 // Windows delivers no signal that would end the process without a word.
 void prepare_process() {}
-
-bool error_stream_is_terminal() { return is_console(GetStdHandle(STD_ERROR_HANDLE)); }
 
 void write_error(std::string_view message) {
     std::array<char, 1024> staging{};

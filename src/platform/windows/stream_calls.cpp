@@ -1,0 +1,140 @@
+#include "platform/windows/stream_calls.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace torvikan {
+namespace {
+
+constexpr bool is_high_surrogate(char16_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// How many of the units a call took count as written: all of them for
+// bytes; for a console, not a high surrogate whose low half it left, unless
+// that would leave nothing taken and so no way forward.
+std::size_t units_taken(std::string_view /*offered*/, std::size_t count) noexcept { return count; }
+
+std::size_t units_taken(std::u16string_view offered, std::size_t count) noexcept {
+    const bool splits_pair = count > 1 && count < offered.size() &&
+                             is_high_surrogate(offered[count - 1]) &&
+                             is_low_surrogate(offered[count]);
+    return splits_pair ? count - 1 : count;
+}
+
+template <class Unit>
+std::uint32_t write_units(stream_calls<Unit>& calls, std::basic_string_view<Unit> units) {
+    while (!units.empty()) {
+        const call_result written = calls.write(units);
+        if (!written.succeeded) {
+            return written.error != 0 ? written.error : windows_error::write_fault;
+        }
+        if (written.count == 0) {
+            calls.wait(full_pipe_wait);
+            continue;
+        }
+        units.remove_prefix(units_taken(units, std::min(written.count, units.size())));
+    }
+    return 0;
+}
+
+}  // namespace
+
+call_result missing_stream::read(std::span<char> /*buffer*/) {
+    return {false, 0, windows_error::invalid_handle};
+}
+
+call_result missing_stream::write(std::string_view /*units*/) {
+    return {false, 0, windows_error::invalid_handle};
+}
+
+void missing_stream::wait(std::chrono::milliseconds /*time*/) {}
+
+bool is_missing_handle(const void* handle) noexcept {
+    // INVALID_HANDLE_VALUE is the handle whose every bit is set.
+    return handle == nullptr || reinterpret_cast<std::uintptr_t>(handle) == UINTPTR_MAX;
+}
+
+stream_kind input_kind(bool missing, bool console_mode) noexcept {
+    if (missing) {
+        return stream_kind::missing;
+    }
+    return console_mode ? stream_kind::console : stream_kind::file;
+}
+
+stream_kind output_kind(bool missing, bool console_mode, bool character_device,
+                        bool takes_console_write) noexcept {
+    if (missing) {
+        return stream_kind::missing;
+    }
+    const bool console = console_mode || (character_device && takes_console_write);
+    return console ? stream_kind::console : stream_kind::file;
+}
+
+read_outcome file_read_outcome(const call_result& read) noexcept {
+    if (read.succeeded) {
+        return read.count > 0 ? read_outcome::units : read_outcome::end_of_input;
+    }
+    switch (read.error) {
+        case windows_error::broken_pipe:
+            return read_outcome::end_of_input;
+        case windows_error::no_data:
+            return read_outcome::retry;
+        default:
+            return read_outcome::failed;
+    }
+}
+
+read_outcome console_read_outcome(const call_result& read) noexcept {
+    if (read.succeeded && read.count > 0) {
+        return read_outcome::units;
+    }
+    if (read.error == windows_error::operation_aborted) {
+        return read_outcome::retry;
+    }
+    return read.succeeded ? read_outcome::end_of_input : read_outcome::failed;
+}
+
+template <class Unit>
+std::ptrdiff_t stream_source<Unit>::read_some(std::span<Unit> buffer) {
+    for (;;) {
+        const call_result read = calls_.read(buffer);
+        switch (policy_.outcome_of(read)) {
+            case read_outcome::units:
+                return static_cast<std::ptrdiff_t>(std::min(read.count, buffer.size()));
+            case read_outcome::end_of_input:
+                return 0;
+            case read_outcome::retry:
+                calls_.wait(policy_.retry_wait);
+                continue;
+            case read_outcome::failed:
+                break;
+        }
+        error_ = read.error;
+        return -1;
+    }
+}
+
+template class stream_source<char>;
+template class stream_source<char16_t>;
+
+std::uint32_t write_all(stream_calls<char>& calls, std::string_view bytes) {
+    return write_units(calls, bytes);
+}
+
+std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units) {
+    return write_units(calls, units);
+}
+
+bool stop_needs_fresh_line(bool error_is_console, bool input_ended_on_new_line) noexcept {
+    return error_is_console && !input_ended_on_new_line;
+}
+
+std::string trim_system_message(std::string message) {
+    const std::size_t end = message.find_last_not_of(". \r\n");
+    message.erase(end == std::string::npos ? 0 : end + 1);
+    return message;
+}
+
+}  // namespace torvikan
