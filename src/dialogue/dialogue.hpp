@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <numeric>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -18,11 +19,11 @@ inline constexpr std::string_view level_separator = "/";
 inline constexpr std::string_view prompt_end = ": ";
 
 constexpr std::size_t level_prompt_size() {
-    std::size_t size = prompt_end.size() + level_separator.size() * (access_levels.size() - 1);
-    for (const access_level& level : access_levels) {
-        size += level.label.size();
-    }
-    return size;
+    return std::accumulate(
+        access_levels.begin(),
+        access_levels.end(),
+        prompt_end.size() + level_separator.size() * (access_levels.size() - 1),
+        [](std::size_t size, const access_level& level) { return size + level.label.size(); });
 }
 
 // The labels in table order, so that the prompt names every level there is,

@@ -221,8 +221,11 @@ class Console(unittest.TestCase):
         # cmd has no handler for it. So only the program gets it.
         console.interrupt("torvikan.exe")
         ended.touch()
-        rows = console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
-        before, running_, after = code_pages_on(rows)
+        console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
+        # The batch ends there; once the shell has shown its status, the
+        # last row is whole, where a row being drawn may read "850 85".
+        console.exit_status(timeout=10)
+        before, running_, after = code_pages_on(console.rows())
         self.assertEqual(before, "850 850", "the code page chosen before")
         self.assertEqual({"while running": running_, "after": after},
                          {"while running": before, "after": before}, "as before")
