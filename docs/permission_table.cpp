@@ -298,6 +298,7 @@ std::string man_above_bit_32() {
     }
     if (!without_any.empty()) {
         std::vector<std::string> lacking;
+        lacking.reserve(notable_later_flags.size());
         for (const auto& flag : notable_later_flags) {
             lacking.push_back(std::string(flag.lacking) + " (" + std::string(flag.name) + ")");
         }
@@ -322,7 +323,7 @@ std::string man_entries() {
 int main(int argc, char** argv) {
     const std::string_view format = argc == 2 ? argv[1] : "";
     if (format != "--readme" && format != "--man") {
-        std::fputs("usage: permission_table --readme | --man\n", stderr);
+        (void)std::fputs("usage: permission_table --readme | --man\n", stderr);
         return 2;
     }
     for (const auto& level : torvikan::access_levels) {
