@@ -1,26 +1,35 @@
 """The dialogue written as a short Python script, for comparing start-up."""
-import sys, time
+import os, sys, time
 
-BANNER = open(__file__.replace("bench/torvikan.py", "tests/fixtures/title_banner.txt"), "rb").read()
-TAILS = {b"ADMIN": b"7784619969", b"NORMAL": b"8589934591", b"KICK-BAN": b"7784619975"}
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures")
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as file:
+        return file.read()
+
+
+BANNER, ID_PROMPT, LEVEL_PROMPT, HEAD, CREATE, STEPS = map(fixture, (
+    "title_banner.txt", "id_prompt.txt", "level_prompt.txt", "link_head.txt", "create_block.txt",
+    "countdown_steps.txt"))
+TAILS = dict(line.split(b"\t") for line in fixture("link_tails.txt").splitlines())
 out = sys.stdout.buffer
 while True:
-    out.write(BANNER + b"ID: ")
+    out.write(BANNER + ID_PROMPT)
     out.flush()
     client_id = sys.stdin.buffer.readline()
     if not client_id:
         sys.exit(1)
-    out.write(b"ADMIN/NORMAL/KICK-BAN: ")
+    out.write(LEVEL_PROMPT)
     out.flush()
     label = sys.stdin.buffer.readline()
     if not label:
         sys.exit(1)
     tail = TAILS.get(label.rstrip(b"\r\n"))
     if tail:
-        out.write(b"https://discord.com/oauth2/authorize?client_id=" + client_id.rstrip(b"\r\n")
-                  + b"&scope=bot&permissions=" + tail + b"\n")
-    out.write(b"\n    Create\n    \n")
-    for step in (b"1\n", b"2\n", b"3\n"):
+        out.write(HEAD + client_id.rstrip(b"\r\n") + tail + b"\n")
+    out.write(CREATE)
+    for step in STEPS.splitlines(keepends=True):
         out.flush()
         time.sleep(1)
         out.write(step)

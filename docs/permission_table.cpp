@@ -1,7 +1,9 @@
-// Prints the Markdown table in the README that decodes what each access
-// level grants, bit by bit, and what the levels leave out above bit 32, from
-// the level table the program itself uses.
-// A test fails when the README's copy and this output disagree.
+// Prints what each access level grants, from the level table the program
+// itself uses: with --readme the README's Markdown table, which decodes each
+// level bit by bit, with --man the manual page's ACCESS LEVELS entries; both
+// with what the levels leave out above bit 32.
+// A test fails when the README's or the manual page's copy and this output
+// disagree.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -87,12 +89,16 @@ std::string flag_name(std::size_t bit) {
     return flags.at(bit).elevated ? name + " \\*" : name;
 }
 
-// "a", "a and b", "a, b and c"
-std::string joined(const std::vector<std::string>& items) {
+// "a", "a and b", "a, b and c" (or "a, b or c")
+std::string joined(const std::vector<std::string>& items, std::string_view last = "and") {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0) {
-            out += i + 1 == items.size() ? " and " : ", ";
+            if (i + 1 == items.size()) {
+                out.append(" ").append(last).append(" ");
+            } else {
+                out += ", ";
+            }
         }
         out += items[i];
     }
@@ -128,7 +134,7 @@ std::string above_bit_32() {
     return out;
 }
 
-std::string table() {
+std::string readme_table() {
     std::string out = "| bit | flag |";
     std::string rule = "|---:|---|";
     for (const auto& level : torvikan::access_levels) {
@@ -166,15 +172,166 @@ std::string table() {
     return out + "\n" + above_bit_32();
 }
 
+// The manual page's text, in roff.
+
+// A hyphen-minus in roff is \-: a plain "-" may print as a hyphen, which
+// cannot be copied as the label.
+std::string roff_escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '-' ? "\\-" : std::string(1, c);
+    }
+    return out;
+}
+
+// Words filled into lines of at most 78 columns, which keeps the page's
+// source readable; roff fills them again. No line may begin with a period.
+std::string filled(std::string_view text) {
+    constexpr std::size_t width = 78;
+    std::string out;
+    std::size_t line_length = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+        if (line_length > 0 && line_length + 1 + word.size() > width) {
+            out += "\n";
+            line_length = 0;
+        } else if (line_length > 0) {
+            out += " ";
+            ++line_length;
+        }
+        if (line_length == 0 && (word.starts_with('.') || word.starts_with('\''))) {
+            out += "\\&";  // would be read as a request
+        }
+        out += word;
+        line_length += word.size();
+    }
+    return out + "\n";
+}
+
+std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
+    std::vector<std::size_t> bits;
+    for (std::size_t bit = 0; bit < flags.size(); ++bit) {
+        if (!grants(level, bit)) {
+            bits.push_back(bit);
+        }
+    }
+    return bits;
+}
+
+// The withheld flags by name, ADMINISTRATOR first: it is the one that
+// matters most.
+std::vector<std::string> withheld_names(const torvikan::access_level& level) {
+    std::vector<std::string> names;
+    for (const std::size_t bit : withheld_bits(level)) {
+        const auto at = bit == administrator_bit ? names.begin() : names.end();
+        names.insert(at, std::string(flags.at(bit).name));
+    }
+    return names;
+}
+
+// A level before this one in the table whose flags are all among its own,
+// so that this one reads as that one plus a few.
+const torvikan::access_level* smaller_level_before(const torvikan::access_level& level) {
+    const std::uint64_t value = torvikan::permission_value(level);
+    for (const auto& other : torvikan::access_levels) {
+        if (&other == &level) {
+            break;
+        }
+        const std::uint64_t smaller = torvikan::permission_value(other);
+        if (smaller != value && (smaller & value) == smaller) {
+            return &other;
+        }
+    }
+    return nullptr;
+}
+
+std::string man_level(const torvikan::access_level& level) {
+    std::string out = ".TP\n.B " + roff_escaped(level.label) + "\npermission value " +
+                      std::to_string(torvikan::permission_value(level)) + ":";
+    const std::vector<std::size_t> withheld = withheld_bits(level);
+    if (withheld.empty()) {
+        return out + " every flag from bit 0 to bit " + std::to_string(flags.size() - 1) +
+               ",\n.I including ADMINISTRATOR.\n";
+    }
+    if (const torvikan::access_level* smaller = smaller_level_before(level)) {
+        std::vector<std::string> added;
+        for (const std::size_t bit : withheld_bits(*smaller)) {
+            if (grants(level, bit)) {
+                added.emplace_back(flags.at(bit).name);
+            }
+        }
+        return out + "\n.B " + roff_escaped(smaller->label) + "\n" +
+               filled("plus " + joined(added) + ".");
+    }
+    const std::size_t granted = flags.size() - withheld.size();
+    return out + " " + std::to_string(granted) + " of the " + std::to_string(flags.size()) +
+           " flags in bits 0 to " + std::to_string(flags.size() - 1) + ".\nIt does\n.I not\n" +
+           filled("grant " + joined(withheld_names(level), "or") + ".");
+}
+
+// Bold labels in a sentence: "A", "A and B", "A, B and C".
+std::string man_labels(const std::vector<std::string>& labels) {
+    std::string out;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i > 0 && i + 1 == labels.size()) {
+            out += "and\n";
+        }
+        out += (i + 2 < labels.size() ? ".BR " + labels[i] + " ," : ".B " + labels[i]) + "\n";
+    }
+    return out;
+}
+
+std::string man_above_bit_32() {
+    std::vector<std::string> without_any;
+    std::vector<std::string> through_administrator;
+    for (const auto& level : torvikan::access_levels) {
+        (grants(level, administrator_bit) ? through_administrator : without_any)
+            .push_back(roff_escaped(level.label));
+    }
+    std::string out =
+        ".PP\nDiscord defines more flags above bit 32, and no level's value sets any of\nthem.\n";
+    if (!through_administrator.empty()) {
+        out += man_labels(through_administrator) +
+               "gets them only through ADMINISTRATOR, which implies every permission.\n";
+    }
+    if (!without_any.empty()) {
+        std::vector<std::string> lacking;
+        lacking.reserve(notable_later_flags.size());
+        for (const auto& flag : notable_later_flags) {
+            lacking.push_back(std::string(flag.lacking) + " (" + std::string(flag.name) + ")");
+        }
+        const std::string_view which = without_any.size() == 2 ? "either" : "any of them";
+        out += man_labels(without_any);
+        out += filled("grant none of them: a bot invited with " + std::string(which) + " cannot " +
+                      joined(lacking, "or") + ".");
+    }
+    return out;
+}
+
+std::string man_entries() {
+    std::string out;
+    for (const auto& level : torvikan::access_levels) {
+        out += man_level(level);
+    }
+    return out + man_above_bit_32();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string_view format = argc == 2 ? argv[1] : "";
+    if (format != "--readme" && format != "--man") {
+        (void)std::fputs("usage: permission_table --readme | --man\n", stderr);
+        return 2;
+    }
     for (const auto& level : torvikan::access_levels) {
         if (torvikan::permission_value(level) >> flags.size() != 0) {
             return 1;  // a granted bit without a name
         }
     }
-    const std::string text = table();
+    const std::string text = format == "--man" ? man_entries() : readme_table();
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                    std::fflush(stdout) == 0
                ? 0

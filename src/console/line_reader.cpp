@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::size_t not_found = std::string_view::npos;
 
+// U+FEFF in UTF-8, which some editors write at the start of a text file.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // The offset of the LF or CR that ends the first line in `bytes` (which are
 // not empty), or not_found.
 std::size_t find_line_end(std::string_view bytes) noexcept {
@@ -71,6 +74,26 @@ line_reader::fill_status line_reader::drop_lf_after_cr() {
     return fill_status::bytes;
 }
 
+// Reads until the bytes at hand are more than the start of a byte-order
+// mark, or the input ends, and drops a whole mark. A strict start of one
+// cannot end a line, so this reads nothing the line would not need.
+bool line_reader::drop_byte_order_mark() {
+    while (ahead().size() < byte_order_mark.size() && byte_order_mark.starts_with(ahead())) {
+        const fill_status status = fill_into(ahead_);
+        if (status == fill_status::failed) {
+            return false;
+        }
+        if (status == fill_status::end) {
+            break;
+        }
+    }
+    at_start_ = false;
+    if (ahead().starts_with(byte_order_mark)) {
+        ahead_begin_ += byte_order_mark.size();
+    }
+    return true;
+}
+
 // Moves the bytes read ahead into `line`, up to the end of the first line
 // among them; says whether that completed the line.
 bool line_reader::take_line_from_ahead(byte_buffer& line) {
@@ -95,6 +118,9 @@ read_status line_reader::read_line(byte_buffer& line) {
     line.clear();
     dropped_lf_ = false;
     terminator_ = {};
+    if (at_start_ && !drop_byte_order_mark()) {
+        return read_status::failed;
+    }
     if (std::exchange(pending_cr_, false)) {
         const fill_status status = drop_lf_after_cr();
         if (status != fill_status::bytes) {

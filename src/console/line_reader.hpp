@@ -15,11 +15,17 @@ namespace torvikan {
 // Bytes are read straight into the answer's own storage, a step at a time,
 // and only the new bytes are scanned, so a long line costs linear time and
 // is never copied. What a read brings past the end of a line (at most one
-// step) is kept for the next line.
+// step) is kept for the next line. Only the input's first read (and the
+// next, while the bytes hold no more than the start of a byte-order mark,
+// below) goes into the reader's own buffer instead.
 //
 // A CR that ends the bytes at hand ends its line at once: waiting to see
 // whether an LF follows could block on a terminal or a pipe that never sends
 // one. The reader remembers the CR and drops an LF that starts the next read.
+//
+// A UTF-8 byte-order mark at the very start of the input is dropped: an
+// editor may write one in front of a file of answers, and it would otherwise
+// become part of the first answer, unseen. A mark anywhere else is text.
 //
 // The end of input is final: once a read has found it, the reader reads no
 // more. A terminal reports the end once (Ctrl-D) and then reads on, where a
@@ -33,8 +39,9 @@ public:
     explicit line_reader(byte_source& source, std::size_t step = default_step);
 
     // Reads one line into `line`, without its terminator. Every other byte is
-    // kept. A last line without a terminator is still a line. Throws
-    // std::bad_alloc when memory runs out.
+    // kept, but for a byte-order mark that starts the input. A last line
+    // without a terminator is still a line. Throws std::bad_alloc when memory
+    // runs out.
     read_status read_line(byte_buffer& line);
 
     // What the last read_line removed around its line: an LF that completed
@@ -47,6 +54,7 @@ private:
     enum class fill_status { bytes, end, failed };
     fill_status fill_into(byte_buffer& buffer);
     fill_status drop_lf_after_cr();
+    bool drop_byte_order_mark();
     bool take_line_from_ahead(byte_buffer& line);
     std::size_t take_terminator(std::string_view from);
 
@@ -58,6 +66,7 @@ private:
     std::size_t step_;
     byte_buffer ahead_;            // bytes read past the last line
     std::size_t ahead_begin_ = 0;  // the first of them not yet taken
+    bool at_start_ = true;
     bool pending_cr_ = false;
     bool ended_ = false;
     bool dropped_lf_ = false;

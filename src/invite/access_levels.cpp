@@ -9,10 +9,11 @@ static_assert(as1.substr(endpoint_origin.size()) == "/oauth2/authorize?client_id
 static_assert(std::ranges::all_of(access_levels, [](const access_level& level) {
     return level.tail.starts_with(tail_prefix);
 }));
-// The values need 33 bits; anything narrower than 64 bits would truncate them.
-static_assert(permission_value(access_levels[0]) == 0x1CFFFDFC1);
-static_assert(permission_value(access_levels[1]) == 0x1FFFFFFFF);
-static_assert(permission_value(access_levels[2]) == 0x1CFFFDFC7);
+// The values need 33 bits: reading them into anything narrower than 64 bits
+// would truncate them.
+static_assert(std::ranges::all_of(access_levels, [](const access_level& level) {
+    return permission_value(level) >> 32 == 1;
+}));
 
 const access_level* find_access_level(std::string_view text) noexcept {
     const auto found = std::ranges::find(access_levels, text, &access_level::label);

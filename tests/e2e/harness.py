@@ -32,24 +32,32 @@ def posix_only(why: str):
     return unittest.skipIf(WINDOWS, f"POSIX only: {why}")
 
 
-def reason(posix: bytes, windows: bytes) -> bytes:
-    """The platform's words for why a read or write failed: strerror's on
-    POSIX, FormatMessage's on Windows (as wine words them)."""
-    return windows if WINDOWS else posix
+def reason(posix: int, windows: bytes) -> bytes:
+    """The platform's words for why a read or write failed: strerror's for
+    the errno `posix` on POSIX, as this system's C library words it, and
+    FormatMessage's on Windows (as wine words them)."""
+    return windows if WINDOWS else os.strerror(posix).encode()
+
 
 FIXTURES = Path(__file__).resolve().parent.parent / "fixtures"
 
+
+def fixture(name: str) -> bytes:
+    return (FIXTURES / name).read_bytes()
+
+
 # What every cycle opens with: the banner and its line end.
-BANNER = (FIXTURES / "title_banner.txt").read_bytes()
-ID_PROMPT = b"ID: "
-LEVEL_PROMPT = b"ADMIN/NORMAL/KICK-BAN: "
-COUNTDOWN = b"\n    Create\n    \n1\n2\n3\n"
-HEAD = b"https://discord.com/oauth2/authorize?client_id="
-TAILS = {
-    b"ADMIN": b"&scope=bot&permissions=7784619969",
-    b"NORMAL": b"&scope=bot&permissions=8589934591",
-    b"KICK-BAN": b"&scope=bot&permissions=7784619975",
-}
+BANNER = fixture("title_banner.txt")
+ID_PROMPT = fixture("id_prompt.txt")
+LEVEL_PROMPT = fixture("level_prompt.txt")
+HEAD = fixture("link_head.txt")
+# Label and tail, a tab between them, one level a line.
+TAILS = dict(line.split(b"\t") for line in fixture("link_tails.txt").splitlines())
+# After the link, or after the level's answer when it names no level.
+CREATE = fixture("create_block.txt")
+# Each step with its line end, one second apart.
+STEPS = fixture("countdown_steps.txt").splitlines(keepends=True)
+COUNTDOWN = CREATE + b"".join(STEPS)
 
 
 def link(identifier: bytes, label: bytes) -> bytes:

@@ -2,6 +2,7 @@
 readers, and signals. Each case ends as it must or writes exactly the right
 bytes."""
 
+import errno
 import os
 import resource
 import signal
@@ -12,7 +13,7 @@ import time
 import unittest
 
 from harness import (BANNER, BINARY, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT,
-                     TAILS, as_written_on_linux, cycle, last_prompt, read_until, run)
+                     STEPS, TAILS, as_written_on_linux, cycle, last_prompt, read_until, run)
 
 MiB = 1 << 20
 
@@ -61,8 +62,9 @@ class ResourceLimits(unittest.TestCase):
     past the file-size limit a failed write: one line on standard error,
     status 1, and what was written before is exact."""
 
-    NO_MEMORY = b"torvikan: cannot read standard input: Cannot allocate memory\n"
-    TOO_LARGE = b"torvikan: cannot write standard output: File too large\n"
+    # Only POSIX sets these limits; the reasons are its C library's words.
+    NO_MEMORY = b"torvikan: cannot read standard input: " + os.strerror(errno.ENOMEM).encode() + b"\n"
+    TOO_LARGE = b"torvikan: cannot write standard output: " + os.strerror(errno.EFBIG).encode() + b"\n"
     ONE_CYCLE = cycle(b"42", b"ADMIN") + last_prompt()
     BEFORE_LINK = len(BANNER + ID_PROMPT + LEVEL_PROMPT)
     CASES = [
@@ -199,11 +201,11 @@ class Signals(unittest.TestCase):
     def test_sigterm_during_the_countdown_leaves_whole_lines(self):
         process = self.start(b"42\nADMIN\n")
         seen = bytearray()
-        read_until(process.stdout.fileno(), b"\n1\n", seen, 5)
+        read_until(process.stdout.fileno(), b"\n" + STEPS[0], seen, 5)
         process.send_signal(signal.SIGTERM)
         self.assert_killed_by(process, signal.SIGTERM)
         seen += process.stdout.read()
-        self.assertEqual(bytes(seen), cycle(b"42", b"ADMIN")[:-len(b"2\n3\n")])
+        self.assertEqual(bytes(seen), cycle(b"42", b"ADMIN")[:-len(b"".join(STEPS[1:]))])
 
 
 if __name__ == "__main__":

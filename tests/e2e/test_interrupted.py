@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import (BINARY, FAILURE, ID_PROMPT, LEVEL_PROMPT, cycle, last_prompt,
+from harness import (BINARY, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, cycle, last_prompt,
                      link, read_chunk, read_until)
 
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
@@ -64,17 +64,17 @@ class InterruptedCalls(unittest.TestCase):
 
     def test_the_countdown_keeps_its_pace(self):
         self.send(b"42\nNORMAL\n")
-        created = read_until(self.out, b"    Create\n    \n", self.seen, 5)
+        created = read_until(self.out, CREATE, self.seen, 5)
         arrived = {}
-        while len(arrived) < 3 and time.monotonic() - created < 5:
+        while len(arrived) < len(STEPS) and time.monotonic() - created < 5:
             self.process.send_signal(signal.SIGUSR1)
             if chunk := read_chunk(self.out, 0.02):
                 self.seen += chunk
                 now = time.monotonic()
-                for number in (1, 2, 3):
-                    if f"\n{number}\n".encode() in self.seen:
+                for number, step in enumerate(STEPS, start=1):
+                    if b"\n" + step in self.seen:
                         arrived.setdefault(number, now)
-        for number in (1, 2, 3):
+        for number in range(1, len(STEPS) + 1):
             self.assertIn(number, arrived, f"step {number} never came")
             self.assertGreaterEqual(arrived[number] - created, number - 0.02, f"step {number}")
             self.assertLess(arrived[number] - created, number + 0.5, f"step {number}")

@@ -1,14 +1,16 @@
 """The program through pipes: exact bytes, exit status, timing and failures."""
 
+import errno
 import os
 import shlex
 import subprocess
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
-from harness import (BANNER, BINARY, COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
-                     as_written_on_linux, cycle, last_prompt, link, on_platform, posix_only,
-                     quiet_for, read_until, reason, run)
+from harness import (BANNER, BINARY, COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
+                     STARTUP_SECONDS, STEPS, as_written_on_linux, cycle, last_prompt, link,
+                     on_platform, posix_only, quiet_for, read_until, reason, run)
 
 
 
@@ -67,6 +69,44 @@ class EndOfInput(unittest.TestCase):
         self.assertEqual(done.status, FAILURE)
 
 
+# U+FEFF in UTF-8, as an editor may write it at the start of a file.
+MARK = b"\xef\xbb\xbf"
+
+
+class ByteOrderMark(unittest.TestCase):
+    """A mark that starts the input is dropped; anywhere else it is text."""
+
+    CASES = [
+        # what, input, output
+        ("before the first identifier", MARK + b"42\r\nKICK-BAN\r\n",
+         cycle(b"42", b"KICK-BAN") + last_prompt()),
+        ("before an empty first line", MARK + b"\nNORMAL\n",
+         cycle(b"", b"NORMAL") + last_prompt()),
+        ("alone", MARK, BANNER + ID_PROMPT),
+        ("twice, the second is the answer's", MARK + MARK + b"42\nADMIN\n",
+         cycle(MARK + b"42", b"ADMIN") + last_prompt()),
+        ("before the second answer", b"42\n" + MARK + b"ADMIN\n",
+         cycle(b"42", MARK + b"ADMIN") + last_prompt()),
+        ("after an empty first line", b"\n" + MARK + b"ADMIN\n",
+         cycle(b"", MARK + b"ADMIN") + last_prompt()),
+        ("inside the identifier", b"4" + MARK + b"2\nADMIN\n",
+         cycle(b"4" + MARK + b"2", b"ADMIN") + last_prompt()),
+        ("its first byte alone, then the end", MARK[:1], BANNER + ID_PROMPT + LEVEL_PROMPT),
+        ("its first two bytes, then a line end", MARK[:2] + b"\nADMIN\n",
+         cycle(MARK[:2], b"ADMIN") + last_prompt()),
+    ]
+
+    def test_only_a_mark_at_the_very_start_is_dropped(self):
+        # Side by side: most of the cases wait out a countdown.
+        with ThreadPoolExecutor(len(self.CASES)) as pool:
+            runs = list(pool.map(lambda case: run(case[1]), self.CASES))
+        for (what, _, output), done in zip(self.CASES, runs):
+            with self.subTest(what):
+                self.assertEqual(done.stdout, output)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(done.status, FAILURE)
+
+
 class LiveInput(unittest.TestCase):
     """Input written while the program runs, through a pipe kept open."""
 
@@ -95,12 +135,21 @@ class LiveInput(unittest.TestCase):
         self.send(b"\nADMIN\n")  # an LF right after a CR is part of its terminator
         self.expect(link(b"42", b"ADMIN") + b"\n")
 
+    def test_a_byte_order_mark_split_between_writes_is_dropped(self):
+        self.expect(BANNER + ID_PROMPT, timeout=5 + STARTUP_SECONDS)
+        self.send(MARK[:1])
+        self.assertTrue(quiet_for(self.process.stdout.fileno(), 0.3))
+        self.send(MARK[1:] + b"42\n")
+        self.expect(LEVEL_PROMPT, timeout=1)
+        self.send(b"ADMIN\n")
+        self.expect(link(b"42", b"ADMIN") + b"\n")
+
     def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):
         self.expect(ID_PROMPT, timeout=5 + STARTUP_SECONDS)
         self.send(b"42\nNORMAL\n")
-        created = self.expect(b"    Create\n    \n")
-        steps = [self.expect(b"\n1\n"), self.expect(b"\n2\n"), self.expect(b"\n3\n")]
-        banner = self.expect(b"3\n" + BANNER + ID_PROMPT, timeout=1)
+        created = self.expect(CREATE)
+        steps = [self.expect(b"\n" + step) for step in STEPS]
+        banner = self.expect(STEPS[-1] + BANNER + ID_PROMPT, timeout=1)
         for number, arrived in enumerate(steps, start=1):
             self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
@@ -119,7 +168,7 @@ class FailedWrites(unittest.TestCase):
     def test_full_device(self):
         with open("/dev/full", "wb") as full:
             done = run(b"42\nADMIN\n", stdout=full, stderr=subprocess.PIPE)
-        self.assert_failed_write(done, reason(b"No space left on device", b"Disk full"))
+        self.assert_failed_write(done, reason(errno.ENOSPC, b"Disk full"))
 
     def test_closed_standard_output(self):
         started = time.monotonic()
@@ -128,7 +177,7 @@ class FailedWrites(unittest.TestCase):
         self.assertEqual(done.returncode, FAILURE)
         self.assertEqual(as_written_on_linux(done.stderr),
                          b"torvikan: cannot write standard output: "
-                         + reason(b"Bad file descriptor", b"Invalid handle") + b"\n")
+                         + reason(errno.EBADF, b"Invalid handle") + b"\n")
         self.assertLess(time.monotonic() - started, 2 + STARTUP_SECONDS)
 
     def test_reader_gone_before_the_first_write(self):
@@ -138,7 +187,7 @@ class FailedWrites(unittest.TestCase):
             done = run(b"42\nADMIN\n", stdout=writer, stderr=subprocess.PIPE)
         finally:
             os.close(writer)
-        self.assert_failed_write(done, reason(b"Broken pipe", b"Pipe not connected"))
+        self.assert_failed_write(done, reason(errno.EPIPE, b"Pipe not connected"))
 
     def test_reader_gone_during_the_countdown(self):
         reader, writer = os.pipe()
@@ -147,7 +196,7 @@ class FailedWrites(unittest.TestCase):
         os.close(writer)
         process.stdin.write(b"42\nADMIN\n")
         process.stdin.flush()
-        read_until(reader, on_platform(b"Create\n    \n"), bytearray(), 5 + STARTUP_SECONDS)
+        read_until(reader, on_platform(CREATE), bytearray(), 5 + STARTUP_SECONDS)
         os.close(reader)
         gone = time.monotonic()
         status = process.wait(timeout=5)  # "1" is due a second later and fails
@@ -155,7 +204,7 @@ class FailedWrites(unittest.TestCase):
         self.assertEqual(status, FAILURE)
         self.assertEqual(as_written_on_linux(process.stderr.read()),
                          b"torvikan: cannot write standard output: "
-                         + reason(b"Broken pipe", b"Pipe not connected") + b"\n")
+                         + reason(errno.EPIPE, b"Pipe not connected") + b"\n")
         process.stdin.close()
         process.stderr.close()
 
@@ -171,7 +220,7 @@ class FailedReads(unittest.TestCase):
             os.close(fd)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
         self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
-                         + reason(b"Is a directory", b"Invalid function") + b"\n")
+                         + reason(errno.EISDIR, b"Invalid function") + b"\n")
         self.assertEqual(done.status, FAILURE)
 
     # Windows has its own closed input (no standard handle at all), but wine
@@ -180,7 +229,8 @@ class FailedReads(unittest.TestCase):
     def test_closed_standard_input(self):
         done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
-        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Bad file descriptor\n")
+        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
+                         + os.strerror(errno.EBADF).encode() + b"\n")
         self.assertEqual(done.returncode, FAILURE)
 
 

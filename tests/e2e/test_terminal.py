@@ -4,10 +4,13 @@ import os
 import signal
 import unittest
 
-from harness import FAILURE, ID_PROMPT, LEVEL_PROMPT, Terminal, link
+from harness import BANNER, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, Terminal, link
 
-# The terminal turns each LF the program writes into CR LF.
-BANNER_END = b"\r\n    \r\n"
+
+def on_terminal(written: bytes) -> bytes:
+    """What the terminal shows of the program's bytes: it turns each LF
+    into CR LF."""
+    return written.replace(b"\n", b"\r\n")
 
 
 class TerminalSession(unittest.TestCase):
@@ -16,7 +19,7 @@ class TerminalSession(unittest.TestCase):
         self.addCleanup(self.terminal.close)
 
     def start_cycle(self):
-        self.terminal.expect(BANNER_END + ID_PROMPT)
+        self.terminal.expect(on_terminal(BANNER + ID_PROMPT))
 
     def assert_interrupted(self, status: int):
         self.assertTrue(os.WIFSIGNALED(status), f"wait status {status:#x}")
@@ -28,17 +31,17 @@ class TerminalSession(unittest.TestCase):
         self.terminal.type(b"42\r")  # Enter
         self.terminal.expect(b"42\r\n" + LEVEL_PROMPT)
         self.terminal.type(b"KICK-BAN\r")
-        self.terminal.expect(b"KICK-BAN\r\n" + link(b"42", b"KICK-BAN") + b"\r\n\r\n    Create\r\n")
+        self.terminal.expect(b"KICK-BAN\r\n" + on_terminal(link(b"42", b"KICK-BAN") + b"\n" + CREATE))
 
     def test_countdown_appears_second_by_second(self):
         self.start_cycle()
         self.terminal.type(b"42\rADMIN\r")
-        created = self.terminal.expect(b"    Create\r\n    \r\n")
-        for number in (1, 2, 3):
-            arrived = self.terminal.expect(f"\r\n{number}\r\n".encode())
+        created = self.terminal.expect(on_terminal(CREATE))
+        for number, step in enumerate(STEPS, start=1):
+            arrived = self.terminal.expect(on_terminal(b"\n" + step))
             self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
-        self.terminal.expect(b"3\r\n\r\n\r\n", timeout=0.5)  # the next banner at once
+        self.terminal.expect(on_terminal(STEPS[-1] + BANNER), timeout=0.5)  # the next banner at once
 
     def test_ctrl_c_at_a_prompt_interrupts(self):
         self.start_cycle()
@@ -48,10 +51,10 @@ class TerminalSession(unittest.TestCase):
     def test_ctrl_c_during_the_countdown_interrupts(self):
         self.start_cycle()
         self.terminal.type(b"42\rNORMAL\r")
-        self.terminal.expect(b"    Create\r\n")
+        self.terminal.expect(on_terminal(CREATE))
         self.terminal.type(b"\x03")
         self.assert_interrupted(self.terminal.wait(timeout=0.5))
-        self.assertNotIn(b"\r\n1\r\n", self.terminal.seen)
+        self.assertNotIn(on_terminal(b"\n" + STEPS[0]), self.terminal.seen)
 
     def test_ctrl_d_ends_with_failure_status_on_a_line_of_its_own(self):
         self.start_cycle()
@@ -86,9 +89,8 @@ class TerminalSession(unittest.TestCase):
         self.terminal.type(b"NORMAL\x04")
         self.terminal.expect(b"NORMAL")
         self.terminal.type(b"\x04")
-        self.terminal.expect(link(b"42", b"NORMAL") + b"\r\n\r\n    Create\r\n")
-        self.terminal.expect(b"3\r\n", timeout=5)
-        self.terminal.expect(BANNER_END + ID_PROMPT)
+        self.terminal.expect(on_terminal(link(b"42", b"NORMAL") + b"\n" + CREATE))
+        self.terminal.expect(on_terminal(STEPS[-1] + BANNER + ID_PROMPT), timeout=5)
         self.assert_ended_with_failure()
         self.assertTrue(self.terminal.seen.endswith(ID_PROMPT + b"\r\n"), self.terminal.seen[-40:])
 

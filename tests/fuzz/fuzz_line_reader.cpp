@@ -1,6 +1,7 @@
 // Feeds the line reader arbitrary bytes in arbitrary read sizes and checks
 // that nothing is lost, added or changed: the answers, each with the
-// terminator it removed, put back together give the input exactly. Also
+// terminator it removed, put back together give the input exactly, but for
+// a byte-order mark that starts it, which alone is dropped. Also
 // checks that a line is answered from the bytes at hand, without a further
 // read, once its terminator has arrived (a lone CR must never wait).
 #include <fuzzer/FuzzedDataProvider.h>
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto step = provider.ConsumeIntegralInRange<std::size_t>(1, 64);
     const auto read_seed = provider.ConsumeIntegral<std::uint32_t>();
     const std::string input = provider.ConsumeRemainingBytesAsString();
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    const std::size_t dropped = input.starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
 
     uneven_reads source(input, read_seed);
     torvikan::line_reader reader(source, step);
@@ -64,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         rebuilt += line.view();
-        const std::size_t terminator_at = rebuilt.size();
+        const std::size_t terminator_at = dropped + rebuilt.size();
         rebuilt += reader.terminator();
         if (reader.terminator().empty()) {
-            if (fed != input.size()) {
+            if (source.fed != input.size()) {
                 std::abort();  // an unterminated line before the end of input
             }
         } else if (source.last_read_from > terminator_at) {
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();  // a terminator left inside an answer
         }
     }
-    if (rebuilt != input) {
+    if (rebuilt != std::string_view(input).substr(dropped)) {
         std::abort();
     }
     return 0;

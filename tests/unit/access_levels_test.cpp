@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "fixtures.hpp"
 
 namespace torvikan {
 namespace {
 
 using namespace std::string_literals;
 
-const std::string head = "https://discord.com/oauth2/authorize?client_id=";
-
 struct link_case {
     std::string type;
     std::string id;
-    std::optional<std::string> link;  // nullopt: the label names no level
+    bool names_a_level;  // the link is then the head, the id and that level's tail
 };
 
 // Names the case in test listings, with unprintable bytes escaped.
@@ -41,47 +42,55 @@ class invite_link : public testing::TestWithParam<link_case> {};
 TEST_P(invite_link, is_composed_from_head_identifier_and_the_levels_tail) {
     const link_case& c = GetParam();
     const access_level* level = find_access_level(c.type);
-    if (!c.link) {
+    if (!c.names_a_level) {
         EXPECT_EQ(level, nullptr);
         return;
     }
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(compose_invite_link(c.id, *level), *c.link);
+    EXPECT_EQ(compose_invite_link(c.id, *level),
+              fixtures::read("link_head.txt") + c.id + fixtures::tail_of(c.type));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     labels_and_identifiers, invite_link,
-    testing::Values(
-        link_case{"ADMIN", "42", head + "42&scope=bot&permissions=7784619969"},
-        link_case{"NORMAL", "42", head + "42&scope=bot&permissions=8589934591"},
-        link_case{"KICK-BAN", "42", head + "42&scope=bot&permissions=7784619975"},
-        link_case{"ADMIN", "", head + "&scope=bot&permissions=7784619969"},
-        link_case{"NORMAL",
-                  "1234567890123456789",
-                  head + "1234567890123456789&scope=bot&permissions=8589934591"},
-        link_case{"KICK-BAN", "a&b=c #d", head + "a&b=c #d&scope=bot&permissions=7784619975"},
-        link_case{"ADMIN", " \t42 ", head + " \t42 &scope=bot&permissions=7784619969"},
-        link_case{"ADMIN", "bøt\xff\0x"s, head + "bøt\xff\0x&scope=bot&permissions=7784619969"s},
-        link_case{"admin", "42", std::nullopt}, link_case{"Admin", "42", std::nullopt},
-        link_case{" ADMIN", "42", std::nullopt}, link_case{"ADMIN ", "42", std::nullopt},
-        link_case{"ADMIN\r", "42", std::nullopt}, link_case{"ADMI", "42", std::nullopt},
-        link_case{"ADMINS", "42", std::nullopt}, link_case{"normal", "42", std::nullopt},
-        link_case{"KICK BAN", "42", std::nullopt}, link_case{"KICK_BAN", "42", std::nullopt},
-        link_case{"KICK\u2010BAN", "42", std::nullopt},  // hyphen
-        link_case{"KICK\u2013BAN", "42", std::nullopt},  // en dash
-        link_case{"KICK\u2212BAN", "42", std::nullopt},  // minus sign
-        link_case{"ADMIN/NORMAL/KICK-BAN", "42", std::nullopt},
-        link_case{"ADMIN\0"s, "42", std::nullopt}, link_case{"", "42", std::nullopt}));
+    testing::Values(link_case{"ADMIN", "42", true}, link_case{"NORMAL", "42", true},
+                    link_case{"KICK-BAN", "42", true}, link_case{"ADMIN", "", true},
+                    link_case{"NORMAL", "1234567890123456789", true},
+                    link_case{"KICK-BAN", "a&b=c #d", true}, link_case{"ADMIN", " \t42 ", true},
+                    link_case{"ADMIN", "bøt\xff\0x"s, true}, link_case{"admin", "42", false},
+                    link_case{"Admin", "42", false}, link_case{" ADMIN", "42", false},
+                    link_case{"ADMIN ", "42", false}, link_case{"ADMIN\r", "42", false},
+                    link_case{"ADMI", "42", false}, link_case{"ADMINS", "42", false},
+                    link_case{"normal", "42", false}, link_case{"KICK BAN", "42", false},
+                    link_case{"KICK_BAN", "42", false},
+                    link_case{"KICK\u2010BAN", "42", false},  // hyphen
+                    link_case{"KICK\u2013BAN", "42", false},  // en dash
+                    link_case{"KICK\u2212BAN", "42", false},  // minus sign
+                    link_case{"ADMIN/NORMAL/KICK-BAN", "42", false},
+                    link_case{"ADMIN\0"s, "42", false}, link_case{"", "42", false}));
 
-TEST(access_levels, are_in_prompt_order_with_33_bit_permission_values) {
-    ASSERT_EQ(access_levels.size(), 3U);
-    EXPECT_EQ(access_levels[0].label, "ADMIN");
-    EXPECT_EQ(access_levels[1].label, "NORMAL");
-    EXPECT_EQ(access_levels[2].label, "KICK-BAN");
-    EXPECT_EQ(permission_value(access_levels[0]), 7784619969U);
-    EXPECT_EQ(permission_value(access_levels[1]), (std::uint64_t{1} << 33) - 1);
+// The tails are the whole truth of the permission values; the numbers read
+// from them must be those written there, all 33 bits of them.
+TEST(access_levels, are_the_fixtures_levels_in_prompt_order) {
+    const std::vector<fixtures::level_tail> expected = fixtures::link_tails();
+    ASSERT_EQ(access_levels.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_EQ(access_levels.at(i).label, expected[i].label);
+        EXPECT_EQ(access_levels.at(i).tail, expected[i].tail);
+        const std::string digits = expected[i].tail.substr(expected[i].tail.rfind('=') + 1);
+        EXPECT_EQ(permission_value(access_levels.at(i)), std::stoull(digits));
+    }
+}
+
+TEST(access_levels, relate_as_kick_and_ban_added_and_every_bit_to_32) {
+    const access_level& admin = *find_access_level("ADMIN");
+    const access_level& normal = *find_access_level("NORMAL");
+    const access_level& kick_ban = *find_access_level("KICK-BAN");
+    EXPECT_EQ(permission_value(normal), (std::uint64_t{1} << 33) - 1);
     // KICK-BAN is ADMIN plus kicking (bit 1) and banning (bit 2) members.
-    EXPECT_EQ(permission_value(access_levels[2]), permission_value(access_levels[0]) | 0b110U);
+    EXPECT_EQ(permission_value(kick_ban), permission_value(admin) | 0b110U);
+    EXPECT_EQ(permission_value(admin) & 0b110U, 0U);
 }
 
 TEST(access_levels, are_found_as_the_rows_of_the_table) {

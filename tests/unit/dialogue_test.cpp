@@ -5,9 +5,10 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dialogue/title_banner.hpp"
+#include "fixtures.hpp"
 
 namespace torvikan {
 namespace {
@@ -55,22 +56,38 @@ private:
     std::optional<int> writes_left_;
 };
 
-const std::string banner = std::string(title_banner) + "\n";
-const std::string countdown = "\n    Create\n    \n";
+// The fixed texts, as the fixtures have them.
+const std::string& banner() {
+    static const std::string text = fixtures::read("title_banner.txt");
+    return text;
+}
+const std::string& id_prompt_text() {
+    static const std::string text = fixtures::read("id_prompt.txt");
+    return text;
+}
+const std::string& level_prompt_text() {
+    static const std::string text = fixtures::read("level_prompt.txt");
+    return text;
+}
 
+std::string link(const std::string& id, std::string_view label) {
+    return fixtures::read("link_head.txt") + id + fixtures::tail_of(label);
+}
+
+// Every cycle: the banner, the two prompts each with its read, then the
+// "Create" block and the countdown's steps, each after a pause.
 std::vector<std::string> cycle_without_link() {
-    return {banner,
-            "ID: ",
-            "<read>",
-            "ADMIN/NORMAL/KICK-BAN: ",
-            "<read>",
-            countdown,
-            "<pause>",
-            "1\n",
-            "<pause>",
-            "2\n",
-            "<pause>",
-            "3\n"};
+    std::vector<std::string> events{banner(),
+                                    id_prompt_text(),
+                                    "<read>",
+                                    level_prompt_text(),
+                                    "<read>",
+                                    fixtures::read("create_block.txt")};
+    for (const std::string& step : fixtures::lines("countdown_steps.txt")) {
+        events.emplace_back("<pause>");
+        events.push_back(step);
+    }
+    return events;
 }
 
 std::vector<std::string> cycle_with_link(const std::string& link) {
@@ -78,6 +95,8 @@ std::vector<std::string> cycle_with_link(const std::string& link) {
     events.insert(events.begin() + 5, link + "\n");
     return events;
 }
+
+std::vector<std::string> last_prompt() { return {banner(), id_prompt_text(), "<read>"}; }
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -90,49 +109,43 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 TEST(dialogue, runs_a_cycle_and_ends_when_input_ends_at_the_next_id_prompt) {
     fake_console io({"42", "KICK-BAN"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events,
-              joined({cycle_with_link("https://discord.com/oauth2/authorize?client_id=42"
-                                      "&scope=bot&permissions=7784619975"),
-                      {banner, "ID: ", "<read>"}}));
+    EXPECT_EQ(io.events, joined({cycle_with_link(link("42", "KICK-BAN")), last_prompt()}));
 }
 
 TEST(dialogue, writes_no_link_for_an_unknown_label_but_still_counts_down) {
     fake_console io({"", "", "42", "admin"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events,
-              joined({cycle_without_link(), cycle_without_link(), {banner, "ID: ", "<read>"}}));
+    EXPECT_EQ(io.events, joined({cycle_without_link(), cycle_without_link(), last_prompt()}));
 }
 
 TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
     fake_console io({"1", "ADMIN", "2", "NORMAL", "3", "KICK-BAN"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    const std::string head = "https://discord.com/oauth2/authorize?client_id=";
     EXPECT_EQ(io.events,
-              joined({cycle_with_link(head + "1&scope=bot&permissions=7784619969"),
-                      cycle_with_link(head + "2&scope=bot&permissions=8589934591"),
-                      cycle_with_link(head + "3&scope=bot&permissions=7784619975"),
-                      {banner, "ID: ", "<read>"}}));
+              joined({cycle_with_link(link("1", "ADMIN")),
+                      cycle_with_link(link("2", "NORMAL")),
+                      cycle_with_link(link("3", "KICK-BAN")),
+                      last_prompt()}));
 }
 
 TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
     fake_console io({"42"});
     EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
-    EXPECT_EQ(
-        io.events,
-        (std::vector<std::string>{banner, "ID: ", "<read>", "ADMIN/NORMAL/KICK-BAN: ", "<read>"}));
+    EXPECT_EQ(io.events,
+              (std::vector<std::string>{
+                  banner(), id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
 }
 
 TEST(dialogue, ends_at_once_when_a_read_fails) {
     fake_console io({}, read_status::failed);
     EXPECT_EQ(run_dialogue(io), dialogue_end::read_failed);
-    EXPECT_EQ(io.events, (std::vector<std::string>{banner, "ID: ", "<read>"}));
+    EXPECT_EQ(io.events, last_prompt());
 }
 
 // The writes of a cycle with a link: banner, two prompts, link, "Create"
 // block, "1", "2", "3". Failing any of them must end the dialogue there.
 TEST(dialogue, ends_at_once_when_any_write_fails) {
-    const auto full_cycle = cycle_with_link(
-        "https://discord.com/oauth2/authorize?client_id=42&scope=bot&permissions=7784619969");
+    const auto full_cycle = cycle_with_link(link("42", "ADMIN"));
     for (int writes = 0; writes < 8; ++writes) {
         fake_console io({"42", "ADMIN", "42", "ADMIN"});
         io.fail_after_writes(writes);

@@ -19,6 +19,9 @@ using namespace std::string_literals;
 
 using scripted_input = scripted_reads<char>;
 
+// U+FEFF in UTF-8: dropped where it starts the input, text anywhere else.
+const std::string mark = "\xEF\xBB\xBF";
+
 struct reader_case {
     std::string name;
     std::vector<std::string> chunks;
@@ -95,6 +98,48 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"read_error_after_cr", {"42\r"}, {"42"}, read_status::failed, true}),
     [](const auto& test) { return test.param.name; });
 
+INSTANTIATE_TEST_SUITE_P(
+    byte_order_marks, line_reader_cases,
+    testing::Values(
+        reader_case{"mark_at_the_start", {mark + "42\nADMIN\n"}, {"42", "ADMIN"}},
+        reader_case{"mark_split_across_reads",
+                    {"\xEF",
+                     "\xBB\xBF"
+                     "42\n"},
+                    {"42"}},
+        reader_case{"mark_a_byte_a_read", {"\xEF", "\xBB", "\xBF", "42\n"}, {"42"}},
+        reader_case{"mark_with_a_one_byte_step",
+                    {mark + "42\nADMIN"},
+                    {"42", "ADMIN"},
+                    read_status::end_of_input,
+                    false,
+                    1},
+        reader_case{"mark_alone_is_no_answer", {mark}, {}},
+        reader_case{"mark_then_an_empty_line", {mark + "\r\n42\n"}, {"", "42"}},
+        reader_case{"mark_then_cr_then_lf_in_the_next_read", {mark + "\r", "\n42\n"}, {"", "42"}},
+        reader_case{"mark_then_a_last_line_without_terminator", {mark + "42"}, {"42"}},
+        reader_case{"only_the_first_of_two_marks", {mark + mark + "42\n"}, {mark + "42"}},
+        reader_case{"mark_on_the_second_line", {"42\n" + mark + "ADMIN\n"}, {"42", mark + "ADMIN"}},
+        reader_case{"mark_after_an_empty_first_line", {"\n" + mark + "42\n"}, {"", mark + "42"}},
+        reader_case{"mark_after_a_lone_cr", {"\r", mark + "42\n"}, {"", mark + "42"}},
+        reader_case{"mark_inside_an_answer", {"4" + mark + "2\n"}, {"4" + mark + "2"}},
+        reader_case{"start_of_a_mark_then_end", {"\xEF"}, {"\xEF"}},
+        reader_case{"start_of_a_mark_then_a_line_end", {"\xEF\xBB", "\n42\n"}, {"\xEF\xBB", "42"}},
+        reader_case{"start_of_a_mark_then_text",
+                    {"\xEF",
+                     "\xBB"
+                     "42\n"},
+                    {"\xEF\xBB"
+                     "42"}},
+        reader_case{"utf16_mark_is_text",
+                    {"\xFF\xFE"
+                     "42\n"},
+                    {"\xFF\xFE"
+                     "42"}},
+        reader_case{"read_error_inside_a_mark", {"\xEF\xBB"}, {}, read_status::failed, true},
+        reader_case{"read_error_after_a_mark", {mark}, {}, read_status::failed, true}),
+    [](const auto& test) { return test.param.name; });
+
 TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
     scripted_input input{{"42\r", "\nADMIN\n"}};
     line_reader reader(input);
@@ -132,6 +177,13 @@ TEST(line_reader, end_of_input_is_final_even_where_the_stream_reads_on) {
         {"after_unterminated_text", {"42", "", "NORMAL\n"}, {"42"}},
         {"after_a_line", {"42\n", "", "NORMAL\n"}, {"42"}},
         {"after_a_cr", {"42\r", "", "\nNORMAL\n"}, {"42"}},
+        {"after_a_byte_order_mark", {mark, "", "42\n"}, {}},
+        {"inside_a_byte_order_mark",
+         {"\xEF\xBB",
+          "",
+          "\xBF"
+          "42\n"},
+         {"\xEF\xBB"}},
     };
     for (const final_case& c : cases) {
         SCOPED_TRACE(c.name);

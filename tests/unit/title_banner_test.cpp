@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.hpp"
+
 namespace torvikan {
 namespace {
 
@@ -35,6 +37,10 @@ std::vector<std::u32string> banner_lines() {
         }
     }
     return lines;
+}
+
+TEST(title_banner, is_the_fixtures_bytes_without_the_line_end) {
+    EXPECT_EQ(std::string(title_banner) + "\n", fixtures::read("title_banner.txt"));
 }
 
 TEST(title_banner, has_seventeen_lines_of_the_right_widths) {

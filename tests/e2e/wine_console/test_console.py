@@ -16,15 +16,27 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import BANNER, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
+from harness import (BANNER, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT,  # noqa: E402
+                     STEPS, link)
 from wine_console import (  # noqa: E402
     CODE_PAGES, EXE, STARTUP_SECONDS, WineConsole, torvikan, windows_path, wine_command)
 
+
+
+def screen_rows(written: bytes) -> list[str]:
+    """The rows that the program's bytes make on the screen, which shows no
+    trailing spaces; after a last line end, the row the next text goes on."""
+    return [row.rstrip() for row in written.decode().split("\n")]
+
+
 ID = ID_PROMPT.decode()
 LEVEL = LEVEL_PROMPT.decode()
-# The banner as the screen shows it: the fixture's rows without trailing
-# spaces; the last row is where the identifier prompt goes.
-BANNER_ROWS = [row.rstrip() for row in BANNER.decode().split("\n")][:-1]
+BANNER_ROWS = screen_rows(BANNER)[:-1]
+# The row of the block after the link that has text on it.
+CREATE_ROW = next(row for row in screen_rows(CREATE) if row)
+# What the screen shows below that row: the rest of the block and the steps.
+BELOW_CREATE_ROW = screen_rows(COUNTDOWN)[screen_rows(COUNTDOWN).index(CREATE_ROW) + 1:-1]
+STEP_ROWS = [screen_rows(step)[0] for step in STEPS]
 # Windows ends a process killed by Ctrl-C with STATUS_CONTROL_C_EXIT; wine's
 # console ends it with status 0.
 CTRL_C_STATUS_UNDER_WINE = 0
@@ -101,7 +113,7 @@ class Console(unittest.TestCase):
         console.type_line("😀42")
         console.wait_for(written_ends_with(LEVEL_PROMPT), "level prompt")
         console.type_line("ADMIN")
-        console.wait_for(written_ends_with(b"    Create\r\n    \r\n"), "Create")
+        console.wait_for(written_ends_with(CREATE.replace(b"\n", b"\r\n")), "Create")
         last_line = output.read_bytes().split(ID_PROMPT)[-1].split(b"\r\n")[0]
         self.assertEqual(last_line, LEVEL_PROMPT + link("😀42".encode(), b"ADMIN"))
 
@@ -116,21 +128,23 @@ class Console(unittest.TestCase):
         # read earlier, and from the number before it, shown the same way.
         answered = time.monotonic()
         console.type_line("ADMIN")
-        console.wait_for(lambda rows: "    Create" in rows, "Create")
+        console.wait_for(lambda rows: CREATE_ROW in rows, "Create")
         shown = {}
-        while len(shown) < 3 and time.monotonic() < answered + 10:
-            below = rows_after(console.rows(), "    Create")
-            for number in ("1", "2", "3"):
-                if number in below and number not in shown:
-                    shown[number] = time.monotonic() - answered
+        while len(shown) < len(STEP_ROWS) and time.monotonic() < answered + 10:
+            below = rows_after(console.rows(), CREATE_ROW)
+            for step in STEP_ROWS:
+                if step in below and step not in shown:
+                    shown[step] = time.monotonic() - answered
             time.sleep(0.02)
-        self.assertEqual(list(shown), ["1", "2", "3"], "the countdown in order")
-        self.assertEqual(rows_after(console.rows(), "    Create")[:4], ["", "1", "2", "3"])
-        for number, seconds in zip((1, 2, 3), shown.values()):
-            self.assertGreaterEqual(seconds, number - 0.02, f"{number} at {shown}")
-        self.assertGreaterEqual(shown["2"] - shown["1"], 0.9, shown)
-        self.assertGreaterEqual(shown["3"] - shown["2"], 0.9, shown)
-        self.assertLess(shown["3"], 5.0, shown)
+        self.assertEqual(list(shown), STEP_ROWS, "the countdown in order")
+        self.assertEqual(rows_after(console.rows(), CREATE_ROW)[:len(BELOW_CREATE_ROW)],
+                         BELOW_CREATE_ROW)
+        seconds = list(shown.values())
+        for number, at in enumerate(seconds, start=1):
+            self.assertGreaterEqual(at, number - 0.02, f"step {number} at {shown}")
+        for earlier, later in zip(seconds, seconds[1:]):
+            self.assertGreaterEqual(later - earlier, 0.9, shown)
+        self.assertLess(seconds[-1], 5.0, shown)
 
     def assert_ends_at_once(self, console: WineConsole):
         pressed = time.monotonic()
@@ -151,9 +165,9 @@ class Console(unittest.TestCase):
         console.type_line("42")
         console.wait_for_prompt(LEVEL)
         console.type_line("NORMAL")
-        console.wait_for(lambda rows: "    Create" in rows, "Create")
+        console.wait_for(lambda rows: CREATE_ROW in rows, "Create")
         self.assert_ends_at_once(console)
-        self.assertNotIn("3", rows_after(console.rows(), "    Create"), "the countdown went on")
+        self.assertNotIn(STEP_ROWS[-1], rows_after(console.rows(), CREATE_ROW), "the countdown went on")
 
     def test_input_that_ends_stops_the_program_with_failure_and_a_line_end(self):
         # Input from a file, with the output still on the console.
@@ -173,7 +187,7 @@ class Console(unittest.TestCase):
         self.assertEqual(console.exit_status(timeout=AT_ONCE_SECONDS), FAILURE)
         rows = console.rows()
         self.assertFalse(program_stopped(rows), "a stop message on the screen")
-        self.assertNotIn("    Create", rows, "the cycle went on after the end of input")
+        self.assertNotIn(CREATE_ROW, rows, "the cycle went on after the end of input")
 
     def test_console_code_pages_stay_as_they_were(self):
         # cmd sets the console to a code page of the user's choosing, then
@@ -207,8 +221,11 @@ class Console(unittest.TestCase):
         # cmd has no handler for it. So only the program gets it.
         console.interrupt("torvikan.exe")
         ended.touch()
-        rows = console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
-        before, running_, after = code_pages_on(rows)
+        console.wait_for(lambda rows: len(code_pages_on(rows)) == 3, "code pages after the end")
+        # The batch ends there; once the shell has shown its status, the
+        # last row is whole, where a row being drawn may read "850 85".
+        console.exit_status(timeout=10)
+        before, running_, after = code_pages_on(console.rows())
         self.assertEqual(before, "850 850", "the code page chosen before")
         self.assertEqual({"while running": running_, "after": after},
                          {"while running": before, "after": before}, "as before")

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The expected bytes in tests/fixtures/, typed by hand apart from the code:
+// the program's fixed texts are checked against them, not against its own
+// constants.
+namespace torvikan::fixtures {
+
+inline std::string read(std::string_view name) {
+    const std::string path = std::string(TORVIKAN_FIXTURES_DIR) + "/" + std::string(name);
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (!(bytes << file.rdbuf())) {
+        throw std::runtime_error("cannot read the fixture " + path);
+    }
+    return bytes.str();
+}
+
+// Each line of the fixture, with its LF.
+inline std::vector<std::string> lines(std::string_view name) {
+    std::vector<std::string> lines;
+    std::istringstream text(read(name));
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line + "\n");
+    }
+    return lines;
+}
+
+struct level_tail {
+    std::string label;
+    std::string tail;
+};
+
+// The levels in the prompt's order, each with what its link carries after
+// the client identifier.
+inline std::vector<level_tail> link_tails() {
+    std::vector<level_tail> levels;
+    for (const std::string& line : lines("link_tails.txt")) {
+        const std::size_t tab = line.find('\t');
+        levels.push_back({line.substr(0, tab), line.substr(tab + 1, line.size() - tab - 2)});
+    }
+    return levels;
+}
+
+inline std::string tail_of(std::string_view label) {
+    for (const level_tail& level : link_tails()) {
+        if (level.label == label) {
+            return level.tail;
+        }
+    }
+    throw std::runtime_error("no level " + std::string(label) + " in link_tails.txt");
+}
+
+}  // namespace torvikan::fixtures
