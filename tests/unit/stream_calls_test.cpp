@@ -185,29 +185,20 @@ TEST(write_all, stops_at_the_first_failure_with_its_error) {
     EXPECT_EQ(write_all(console, u"ADMIN"), error::write_fault) << "a failure that names no error";
 }
 
-// What a console that draws whole characters shows of the writes: each
-// call's units without a high surrogate cut off at its end.
-std::u16string drawn(const std::vector<std::u16string>& calls) {
-    std::u16string shown;
-    for (std::u16string units : calls) {
-        if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) {
-            units.pop_back();
-        }
-        shown += units;
-    }
-    return shown;
-}
-
-TEST(write_all, gives_a_console_that_takes_odd_counts_whole_characters) {
+TEST(write_all, completes_a_pair_that_a_console_took_half_of_before_anything_else) {
     const std::u16string text = u"😀😀a😀bc😀😀😀中\r\n😀";
     for (const std::size_t most_taken : {3U, 5U, 7U}) {
+        SCOPED_TRACE(most_taken);
         scripted_stream<char16_t> console;
         console.most_taken = most_taken;
-        ASSERT_EQ(write_all(console, text), 0U) << most_taken;
-        EXPECT_EQ(drawn(console.taken), text) << most_taken;
-        for (const std::u16string& units : console.offered) {
-            EXPECT_FALSE(units.front() >= 0xDC00 && units.front() <= 0xDFFF)
-                << "a call starts with the second half of a pair, taking " << most_taken;
+        ASSERT_EQ(write_all(console, text), 0U);
+        EXPECT_EQ(console.all_taken(), text) << "a unit lost or written twice";
+        for (std::size_t call = 1; call < console.taken.size(); ++call) {
+            const std::u16string& before = console.taken[call - 1];
+            if (before.back() >= 0xD800 && before.back() <= 0xDBFF) {
+                EXPECT_EQ(console.offered[call].size(), 1U)
+                    << "the second half of a pair waits behind other text";
+            }
         }
     }
 }

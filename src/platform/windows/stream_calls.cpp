@@ -11,22 +11,27 @@ constexpr bool is_high_surrogate(char16_t unit) noexcept {
 }
 constexpr bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// How many of the units a call took count as written: all of them for
-// bytes; for a console, not a high surrogate whose low half it left, unless
-// that would leave nothing taken and so no way forward.
-std::size_t units_taken(std::string_view /*offered*/, std::size_t count) noexcept { return count; }
-
-std::size_t units_taken(std::u16string_view offered, std::size_t count) noexcept {
-    const bool splits_pair = count > 1 && count < offered.size() &&
-                             is_high_surrogate(offered[count - 1]) &&
-                             is_low_surrogate(offered[count]);
-    return splits_pair ? count - 1 : count;
+// Whether a call that took `count` of the `offered` units stopped between
+// the two halves of a surrogate pair. Bytes have no halves.
+bool stops_inside_pair(std::string_view /*offered*/, std::size_t /*count*/) noexcept {
+    return false;
 }
 
+bool stops_inside_pair(std::u16string_view offered, std::size_t count) noexcept {
+    return count > 0 && count < offered.size() && is_high_surrogate(offered[count - 1]) &&
+           is_low_surrogate(offered[count]);
+}
+
+// Writes every unit, in as many calls as the stream needs. A console that
+// took the first half of a pair gets the second half next, on its own, so
+// the character is completed before anything else reaches the screen and no
+// unit is written twice.
 template <class Unit>
 std::uint32_t write_units(stream_calls<Unit>& calls, std::basic_string_view<Unit> units) {
+    bool second_half_due = false;
     while (!units.empty()) {
-        const call_result written = calls.write(units);
+        const std::basic_string_view<Unit> offered = second_half_due ? units.substr(0, 1) : units;
+        const call_result written = calls.write(offered);
         if (!written.succeeded) {
             return written.error != 0 ? written.error : windows_error::write_fault;
         }
@@ -34,7 +39,9 @@ std::uint32_t write_units(stream_calls<Unit>& calls, std::basic_string_view<Unit
             calls.wait(full_pipe_wait);
             continue;
         }
-        units.remove_prefix(units_taken(units, std::min(written.count, units.size())));
+        const std::size_t count = std::min(written.count, offered.size());
+        second_half_due = stops_inside_pair(offered, count);
+        units.remove_prefix(count);
     }
     return 0;
 }

@@ -129,9 +129,9 @@ inline constexpr std::chrono::milliseconds full_pipe_wait{10};
 // again. Returns 0 or the error of the call that failed.
 std::uint32_t write_all(stream_calls<char>& calls, std::string_view bytes);
 
-// The same for a console, which is given whole characters: when it takes
-// part of a surrogate pair, it is given the whole pair again, so that the
-// character is drawn whole rather than as two halves.
+// The same for a console, in UTF-16: when it takes the first half of a
+// surrogate pair, it is given the second half next, on its own, so that the
+// character is completed before anything else is written.
 std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units);
 
 // Whether a message on standard error needs a line end first to stand on a
