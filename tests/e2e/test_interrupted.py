@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import (BINARY, FAILURE, ID_PROMPT, LEVEL_PROMPT, cycle, last_prompt,
+from harness import (COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, cycle, last_prompt,
                      link, read_chunk, read_until)
 
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
@@ -24,7 +24,7 @@ MiB = 1 << 20
 @unittest.skipUnless(SHIM, "TORVIKAN_INTERRUPTING_SHIM names no shim to preload")
 class InterruptedCalls(unittest.TestCase):
     def setUp(self):
-        self.process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         env={**os.environ, PRELOAD: SHIM})
         self.addCleanup(self.process.stdout.close)
         self.addCleanup(self.process.stdin.close)

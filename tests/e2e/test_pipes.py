@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
+from harness import (BANNER, COMMAND, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
                      as_written_on_linux, cycle, last_prompt, link, on_platform, posix_only,
                      quiet_for, read_until, reason, run)
 
@@ -178,7 +178,7 @@ class FailedReads(unittest.TestCase):
     # cannot make it: it takes the free descriptor 0 for a socket of its own.
     @posix_only("wine reuses a closed descriptor 0")
     def test_closed_standard_input(self):
-        done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
+        done = subprocess.run(f"exec {shlex.join(COMMAND)} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
         self.assertEqual(done.stderr, b"torvikan: cannot read standard input: Bad file descriptor\n")
         self.assertEqual(done.returncode, FAILURE)
