@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t terminator_at = rebuilt.size();
         rebuilt += reader.terminator();
         if (reader.terminator().empty()) {
-            if (fed != input.size()) {
+            if (source.fed != input.size()) {
                 std::abort();  // an unterminated line before the end of input
             }
         } else if (source.last_read_from > terminator_at) {
