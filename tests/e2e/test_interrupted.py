@@ -63,6 +63,7 @@ class InterruptedCalls(unittest.TestCase):
         self.assertEqual(self.finish(), cycle(b"42", b"ADMIN") + last_prompt())
 
     def test_the_countdown_keeps_its_pace(self):
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.send(b"42\nNORMAL\n")
         created = read_until(self.out, b"    Create\n    \n", self.seen, 5)
         arrived = {}
@@ -76,7 +77,7 @@ class InterruptedCalls(unittest.TestCase):
                         arrived.setdefault(number, now)
         for number in (1, 2, 3):
             self.assertIn(number, arrived, f"step {number} never came")
-            self.assertGreaterEqual(arrived[number] - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived[number] - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived[number] - created, number + 0.5, f"step {number}")
         self.assertEqual(self.finish(), cycle(b"42", b"NORMAL") + last_prompt())
 

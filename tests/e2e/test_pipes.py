@@ -97,12 +97,13 @@ class LiveInput(unittest.TestCase):
 
     def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):
         self.expect(ID_PROMPT, timeout=5 + STARTUP_SECONDS)
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.send(b"42\nNORMAL\n")
         created = self.expect(b"    Create\n    \n")
         steps = [self.expect(b"\n1\n"), self.expect(b"\n2\n"), self.expect(b"\n3\n")]
         banner = self.expect(b"3\n" + BANNER + ID_PROMPT, timeout=1)
         for number, arrived in enumerate(steps, start=1):
-            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
         self.assertLess(banner - steps[2], 0.3)
         self.process.stdin.close()

@@ -2,6 +2,7 @@
 
 import os
 import signal
+import time
 import unittest
 
 from harness import FAILURE, ID_PROMPT, LEVEL_PROMPT, Terminal, link
@@ -32,11 +33,12 @@ class TerminalSession(unittest.TestCase):
 
     def test_countdown_appears_second_by_second(self):
         self.start_cycle()
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.terminal.type(b"42\rADMIN\r")
         created = self.terminal.expect(b"    Create\r\n    \r\n")
         for number in (1, 2, 3):
             arrived = self.terminal.expect(f"\r\n{number}\r\n".encode())
-            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
         self.terminal.expect(b"3\r\n\r\n\r\n", timeout=0.5)  # the next banner at once
 
