@@ -50,3 +50,43 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
     file(GENERATE OUTPUT $<TARGET_FILE_DIR:torvikan>/torvikan-compile-flags.txt CONTENT "${lines}"
          CONDITION $<COMPILE_LANGUAGE:CXX>)
 endif()
+
+# Links `target` statically, so that it starts without the dynamic loader and
+# the C++ runtime's shared libraries, which cost more than the rest of its
+# start-up together. A static PIE keeps address-space layout randomisation,
+# but not every glibc port ships its start file (rcrt1.o: s390x and powerpc64
+# lack it), so a link test picks the first that this toolchain links: a
+# static PIE, a static executable, or else an ordinary one. Apple's linker
+# cannot link statically and not every BSD ships static libraries for
+# everything, so there it stays an ordinary executable.
+function(torvikan_link_statically target)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        message(STATUS "${target}: linked dynamically: a static link works on Linux only")
+        return()
+    endif()
+    include(CheckCXXSourceCompiles)
+    set(program "#include <string>\nint main(int argc, char**) { return static_cast<int>(std::string(argc, 'x').size()); }")
+    if(CMAKE_POSITION_INDEPENDENT_CODE)
+        set(CMAKE_REQUIRED_FLAGS -fPIE)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+        check_cxx_source_compiles("${program}" TORVIKAN_LINKS_STATIC_PIE)
+        if(TORVIKAN_LINKS_STATIC_PIE)
+            message(STATUS "${target}: linked statically, as a static PIE")
+            set(CMAKE_CXX_LINK_OPTIONS_PIE -static-pie PARENT_SCOPE)  # in place of -pie, for this folder
+            return()
+        endif()
+    endif()
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
+    check_cxx_source_compiles("${program}" TORVIKAN_LINKS_STATIC)
+    if(TORVIKAN_LINKS_STATIC)
+        if(CMAKE_POSITION_INDEPENDENT_CODE)
+            message(STATUS "${target}: linked statically, not as a PIE: this toolchain cannot link a static PIE")
+        else()
+            message(STATUS "${target}: linked statically")
+        endif()
+        set(CMAKE_CXX_LINK_OPTIONS_PIE "" PARENT_SCOPE)  # -pie and -static do not go together
+        target_link_options(${target} PRIVATE -static)
+    else()
+        message(STATUS "${target}: linked dynamically: this toolchain cannot link statically")
+    endif()
+endfunction()

@@ -14,8 +14,10 @@ from pathlib import Path
 FAILURE = 1
 
 BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
-# To run a Windows build through the pipe tests: TORVIKAN_LAUNCHER=wine and
-# TORVIKAN_LINE_END=crlf, since Windows writes each line end as CR LF.
+# What starts the program, when it is built for another system or processor:
+# wine, or qemu-user (a cross build's emulator). Every test starts it through
+# COMMAND. A Windows build also wants TORVIKAN_LINE_END=crlf, since Windows
+# writes each line end as CR LF.
 LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER", "").split()
 CRLF_LINE_ENDS = os.environ.get("TORVIKAN_LINE_END", "lf") == "crlf"
 COMMAND = [*LAUNCHER, BINARY]
@@ -152,7 +154,7 @@ class Terminal:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                os.execv(BINARY, [BINARY])
+                os.execv(COMMAND[0], COMMAND)
             finally:
                 os._exit(127)
         self.seen = bytearray()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the pipe tests, odd lines and a slow reader of a long link against
-# torvikan.exe under wine and closes with a
-# "windows: N passed, N failed, N skipped" line.
+# Runs the pipe tests that a Windows program meets (windows_tests.txt)
+# against torvikan.exe under wine and closes with a
+# "windows: N passed, N failed, N skipped" line. The windows-test build runs
+# the same tests through CTest; this runs them against any torvikan.exe.
 #   usage: tests/e2e/run_windows.sh path/to/torvikan.exe
 # The wine prefix is build/wine-prefix unless WINEPREFIX names another.
 set -euo pipefail
@@ -14,10 +15,10 @@ trap end_wine EXIT
 
 started=$SECONDS
 make_wine_prefix
+mapfile -t tests < <(grep -v '^#' windows_tests.txt)
 
 status=0
 # Side by side, so that the real three-second countdowns overlap.
-timeout 900 python3 run_parallel.py --jobs 8 --label windows \
-    test_pipes test_hostile.OddLines test_hostile.SlowReader </dev/null || status=$?
+timeout 900 python3 run_parallel.py --jobs 8 --label windows "${tests[@]}" </dev/null || status=$?
 echo "wine step: $((SECONDS - started)) s"
 exit "$status"

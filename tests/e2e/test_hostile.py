@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import (BANNER, BINARY, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT,
+from harness import (BANNER, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LAUNCHER, LEVEL_PROMPT,
                      STEPS, TAILS, as_written_on_linux, cycle, last_prompt, read_until, run)
 
 MiB = 1 << 20
@@ -90,6 +90,8 @@ class ResourceLimits(unittest.TestCase):
                 # and macOS does not enforce it.
                 continue
             with self.subTest(what), tempfile.TemporaryFile() as written:
+                if resource.RLIMIT_AS in limits and LAUNCHER:
+                    self.skipTest("an emulator needs more address space than the limit to start")
                 if endless_input:
                     with endless(answers) as source:
                         done = run(source.stdout, stdout=written, preexec_fn=limited(limits))
@@ -104,7 +106,7 @@ class ResourceLimits(unittest.TestCase):
     def test_past_the_cpu_time_limit(self):
         # The kernel sends SIGXCPU when the process passes its soft limit;
         # sent here at a prompt, it does not take a second of burnt CPU.
-        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         read_until(process.stdout.fileno(), ID_PROMPT, bytearray(), 5)
         process.send_signal(signal.SIGXCPU)
@@ -148,7 +150,7 @@ class NonBlockingDescriptors(unittest.TestCase):
     def test_input_that_is_not_there_yet_is_waited_for(self):
         reader, writer = os.pipe()
         os.set_blocking(reader, False)
-        process = subprocess.Popen([BINARY], stdin=reader, stdout=subprocess.PIPE)
+        process = subprocess.Popen(COMMAND, stdin=reader, stdout=subprocess.PIPE)
         os.close(reader)
         time.sleep(0.3)  # the program is at its first read by now
         os.write(writer, b"42\nADMIN\n")
@@ -162,7 +164,7 @@ class NonBlockingDescriptors(unittest.TestCase):
         identifier = b"9" * (2 * MiB)
         reader, writer = os.pipe()
         os.set_blocking(writer, False)
-        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=writer)
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=writer)
         os.close(writer)
         process.stdin.write(identifier + b"\nNORMAL\n")
         process.stdin.close()
@@ -177,7 +179,7 @@ class NonBlockingDescriptors(unittest.TestCase):
 
 class Signals(unittest.TestCase):
     def start(self, answers: bytes):
-        process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.addCleanup(process.stdout.close)
         self.addCleanup(process.stdin.close)
         self.addCleanup(process.kill)

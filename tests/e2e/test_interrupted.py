@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import (BINARY, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, cycle, last_prompt,
+from harness import (COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, cycle, last_prompt,
                      link, read_chunk, read_until)
 
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
@@ -24,7 +24,7 @@ MiB = 1 << 20
 @unittest.skipUnless(SHIM, "TORVIKAN_INTERRUPTING_SHIM names no shim to preload")
 class InterruptedCalls(unittest.TestCase):
     def setUp(self):
-        self.process = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         env={**os.environ, PRELOAD: SHIM})
         self.addCleanup(self.process.stdout.close)
         self.addCleanup(self.process.stdin.close)
@@ -63,6 +63,7 @@ class InterruptedCalls(unittest.TestCase):
         self.assertEqual(self.finish(), cycle(b"42", b"ADMIN") + last_prompt())
 
     def test_the_countdown_keeps_its_pace(self):
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.send(b"42\nNORMAL\n")
         created = read_until(self.out, CREATE, self.seen, 5)
         arrived = {}
@@ -76,7 +77,7 @@ class InterruptedCalls(unittest.TestCase):
                         arrived.setdefault(number, now)
         for number in range(1, len(STEPS) + 1):
             self.assertIn(number, arrived, f"step {number} never came")
-            self.assertGreaterEqual(arrived[number] - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived[number] - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived[number] - created, number + 0.5, f"step {number}")
         self.assertEqual(self.finish(), cycle(b"42", b"NORMAL") + last_prompt())
 

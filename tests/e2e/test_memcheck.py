@@ -5,7 +5,7 @@ import subprocess
 import sys
 import unittest
 
-from harness import BINARY, FAILURE, cycle, last_prompt
+from harness import BINARY, FAILURE, LAUNCHER, cycle, last_prompt
 
 MEMCHECK_FOUND_ERRORS = 99
 
@@ -13,6 +13,7 @@ MEMCHECK_FOUND_ERRORS = 99
 # Required on Linux; elsewhere (macOS on Apple silicon) there may be none.
 @unittest.skipUnless(shutil.which("valgrind") or sys.platform.startswith("linux"),
                      "no valgrind on this system")
+@unittest.skipIf(LAUNCHER, "valgrind runs programs for this machine alone, not an emulator's")
 class Memcheck(unittest.TestCase):
     def test_one_cycle_with_a_link_has_no_errors_and_frees_everything(self):
         valgrind = shutil.which("valgrind")

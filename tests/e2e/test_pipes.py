@@ -8,9 +8,9 @@ import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import (BANNER, BINARY, COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
-                     STARTUP_SECONDS, STEPS, as_written_on_linux, cycle, last_prompt, link,
-                     on_platform, posix_only, quiet_for, read_until, reason, run)
+from harness import (BANNER, COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
+                     STEPS, as_written_on_linux, cycle, last_prompt, link, on_platform, posix_only,
+                     quiet_for, read_until, reason, run)
 
 
 
@@ -146,12 +146,13 @@ class LiveInput(unittest.TestCase):
 
     def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):
         self.expect(ID_PROMPT, timeout=5 + STARTUP_SECONDS)
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.send(b"42\nNORMAL\n")
         created = self.expect(CREATE)
         steps = [self.expect(b"\n" + step) for step in STEPS]
         banner = self.expect(STEPS[-1] + BANNER + ID_PROMPT, timeout=1)
         for number, arrived in enumerate(steps, start=1):
-            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
         self.assertLess(banner - steps[2], 0.3)
         self.process.stdin.close()
@@ -227,7 +228,7 @@ class FailedReads(unittest.TestCase):
     # cannot make it: it takes the free descriptor 0 for a socket of its own.
     @posix_only("wine reuses a closed descriptor 0")
     def test_closed_standard_input(self):
-        done = subprocess.run(f"exec {BINARY} <&-", shell=True, capture_output=True, timeout=10)
+        done = subprocess.run(f"exec {shlex.join(COMMAND)} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
         self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
                          + os.strerror(errno.EBADF).encode() + b"\n")

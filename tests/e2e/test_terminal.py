@@ -2,6 +2,7 @@
 
 import os
 import signal
+import time
 import unittest
 
 from harness import BANNER, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, Terminal, link
@@ -35,11 +36,12 @@ class TerminalSession(unittest.TestCase):
 
     def test_countdown_appears_second_by_second(self):
         self.start_cycle()
+        answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.terminal.type(b"42\rADMIN\r")
         created = self.terminal.expect(on_terminal(CREATE))
         for number, step in enumerate(STEPS, start=1):
             arrived = self.terminal.expect(on_terminal(b"\n" + step))
-            self.assertGreaterEqual(arrived - created, number - 0.02, f"step {number}")
+            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
         self.terminal.expect(on_terminal(STEPS[-1] + BANNER), timeout=0.5)  # the next banner at once
 
