@@ -86,6 +86,12 @@ stripped "$build" "$build/torvikan.exe" "$work/windows/stripped.exe"
 same_bytes "$work/windows/$name/torvikan.exe" "$work/windows/stripped.exe" \
     "$name.zip: torvikan.exe is not $build/torvikan.exe stripped"
 echo "torvikan.exe in $name.zip is $build/torvikan.exe, stripped"
+# A console program, which Windows gives a console window when started from
+# Explorer, and which cmd waits for.
+description=$(file -b "$work/windows/$name/torvikan.exe")
+echo "torvikan.exe: $description"
+[[ $description == "PE32+ executable (console) x86-64"* ]] ||
+    fail "torvikan.exe is not a 64-bit console program: $description"
 # Debian's python3-pefile imports under the system's interpreter.
 /usr/bin/python3 $here/check_windows_version.py "$work/windows/$name/torvikan.exe" "$version"
 
