@@ -154,6 +154,14 @@ private:
     text_output text_;
 };
 
+// Standard error, found out once: whether it is a console takes a probe of
+// the handle, which both the stop message and the question whether it needs
+// a fresh line would otherwise make.
+output_stream& standard_error() {
+    static output_stream stream(STD_ERROR_HANDLE);
+    return stream;
+}
+
 // What the system says about an error, in UTF-8, to end a line with.
 std::string describe(DWORD error) {
     wchar_t* text = nullptr;
@@ -218,8 +226,7 @@ public:
     [[nodiscard]] bool stop_needs_fresh_line() const override {
         const bool typed_line_ended =
             in_kind_ == stream_kind::console && typed_.ended_on_new_line();
-        return torvikan::stop_needs_fresh_line(output_stream(STD_ERROR_HANDLE).is_console(),
-                                               typed_line_ended);
+        return torvikan::stop_needs_fresh_line(standard_error().is_console(), typed_line_ended);
     }
 
 private:
@@ -248,7 +255,7 @@ void prepare_process() {}
 
 void write_error(std::string_view message) {
     std::array<char, 1024> staging{};
-    output_stream(STD_ERROR_HANDLE).write({message}, staging);
+    standard_error().write({message}, staging);
 }
 
 }  // namespace torvikan
