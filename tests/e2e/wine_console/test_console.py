@@ -123,28 +123,30 @@ class Console(unittest.TestCase):
         console.type_line("42")
         console.wait_for_prompt(LEVEL)
         # The screen shows a row some time after the program wrote it, the
-        # more so on a loaded machine. So each number is timed from the
-        # answer that starts the countdown, which the program cannot have
-        # read earlier, and from the number before it, shown the same way.
+        # more so on a loaded machine, and by a different amount each time.
+        # So each number is timed from the answer that starts the countdown,
+        # which the program cannot have read earlier, for a lower bound, and
+        # from the moment "Create" was seen, for an upper bound with room
+        # for the lag; never one seen row against another.
         answered = time.monotonic()
         console.type_line("ADMIN")
         console.wait_for(lambda rows: CREATE_ROW in rows, "Create")
+        created = time.monotonic()
         shown = {}
         while len(shown) < len(STEP_ROWS) and time.monotonic() < answered + 10:
             below = rows_after(console.rows(), CREATE_ROW)
             for step in STEP_ROWS:
                 if step in below and step not in shown:
-                    shown[step] = time.monotonic() - answered
+                    shown[step] = time.monotonic()
             time.sleep(0.02)
         self.assertEqual(list(shown), STEP_ROWS, "the countdown in order")
         self.assertEqual(rows_after(console.rows(), CREATE_ROW)[:len(BELOW_CREATE_ROW)],
                          BELOW_CREATE_ROW)
-        seconds = list(shown.values())
-        for number, at in enumerate(seconds, start=1):
-            self.assertGreaterEqual(at, number - 0.02, f"step {number} at {shown}")
-        for earlier, later in zip(seconds, seconds[1:]):
-            self.assertGreaterEqual(later - earlier, 0.9, shown)
-        self.assertLess(seconds[-1], 5.0, shown)
+        for number, at in enumerate(shown.values(), start=1):
+            timing = f"step {number}: {at - answered:.3f} s after the answer, " \
+                     f"{at - created:.3f} s after Create was seen"
+            self.assertGreaterEqual(at - answered, number - 0.02, timing)
+            self.assertLess(at - created, number + 0.5, timing)
 
     def assert_ends_at_once(self, console: WineConsole):
         pressed = time.monotonic()
