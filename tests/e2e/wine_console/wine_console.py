@@ -68,15 +68,15 @@ class WineConsole:
     """`command` run by a shell in a tmux pane of its own. The shell
     survives a Ctrl-C (a trap with a command is reset in the program, which
     keeps the default action), then writes the command's exit status on the
-    screen and to a file, and the pane stays to be read, with nothing
-    added by tmux."""
+    screen and to a file, and stays: a pane whose process has ended may lose
+    the last of what it wrote, under load, before tmux has read it."""
 
     def __init__(self, command: str, name: str):
         self.folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-console-"))
         self.session = f"twc-{re.sub(r'[^A-Za-z0-9_-]', '-', name)}-{os.getpid()}"
         status = shlex.quote(str(self.folder / "status"))
         script = (f"trap true INT; {command}; s=$?; printf '[status %s]' $s; "
-                  f"echo $s >{status}.part; mv {status}.part {status}")
+                  f"echo $s >{status}.part; mv {status}.part {status}; exec sleep 3600")
         settings = [f"-e{key}={os.environ[key]}" for key in WINE_SETTINGS if key in os.environ]
         tmux("new-session", "-d", "-s", self.session, "-x", str(COLUMNS), "-y", str(ROWS),
              *settings, "sh -c " + shlex.quote(script),
@@ -94,11 +94,12 @@ class WineConsole:
 
     def wait_for(self, ready, what: str, timeout: float = 10.0) -> list[str]:
         """Reads the screen until `ready(rows)` holds; returns those rows.
-        Once the command has ended, the screen gets a second to catch up."""
+        Once the command has ended, the screen gets three seconds to catch
+        up."""
         deadline = time.monotonic() + timeout
         while True:
             if self.ended():
-                deadline = min(deadline, time.monotonic() + 1.0)
+                deadline = min(deadline, time.monotonic() + 3.0)
             rows = self.rows()
             if ready(rows):
                 return rows
