@@ -112,14 +112,14 @@ stream_kind kind_of_input(HANDLE handle) {
     return input_kind(missing, !missing && has_console_mode(handle));
 }
 
+// A missing handle is never probed; output_kind decides.
 stream_kind kind_of_output(HANDLE handle) {
-    if (is_missing_handle(handle)) {
-        return stream_kind::missing;
-    }
-    const bool console_mode = has_console_mode(handle);
-    const bool character_device = !console_mode && GetFileType(handle) == FILE_TYPE_CHAR;
+    const bool missing = is_missing_handle(handle);
+    const bool console_mode = !missing && has_console_mode(handle);
+    const bool character_device =
+        !missing && !console_mode && GetFileType(handle) == FILE_TYPE_CHAR;
     return output_kind(
-        false, console_mode, character_device, character_device && takes_console_write(handle));
+        missing, console_mode, character_device, character_device && takes_console_write(handle));
 }
 
 // One output stream, on the handle it turned out to be.
