@@ -10,6 +10,8 @@
 #     check reads symbols that stripping takes away, so it checks the
 #     unstripped build, with the flags it was compiled with;
 #   - torvikan.exe's version resource and manifest, in the zip;
+#   - a plain `cmake --install` of the x86-64 Linux build, as a user who
+#     builds from source makes one (check_install.sh);
 #   - and then that these checks catch a faulty copy of a download
 #     (check_faults.py).
 #
@@ -94,6 +96,9 @@ echo "torvikan.exe: $description"
     fail "torvikan.exe is not a 64-bit console program: $description"
 # Debian's python3-pefile imports under the system's interpreter.
 /usr/bin/python3 $here/check_windows_version.py "$work/windows/$name/torvikan.exe" "$version"
+
+printf '\n--- a plain install\n'
+bash $here/check_install.sh build/dist/x86_64-linux
 
 printf '\n--- the checks catch faulty downloads\n'
 python3 $here/check_faults.py "$dist" "$version"
