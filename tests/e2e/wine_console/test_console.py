@@ -16,27 +16,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import (BANNER, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT,  # noqa: E402
-                     STEPS, link)
+from harness import CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
+from on_screen import BANNER_ROWS, BELOW_CREATE_ROW, CREATE_ROW, ID, LEVEL, STEP_ROWS  # noqa: E402
 from wine_console import (  # noqa: E402
-    CODE_PAGES, EXE, STARTUP_SECONDS, WineConsole, torvikan, windows_path, wine_command)
+    CODE_PAGES, CTRL_Z_REACHES_THE_CONSOLE, EXE, STARTUP_SECONDS, WineConsole, torvikan,
+    windows_path, wine_command)
 
-
-
-def screen_rows(written: bytes) -> list[str]:
-    """The rows that the program's bytes make on the screen, which shows no
-    trailing spaces; after a last line end, the row the next text goes on."""
-    return [row.rstrip() for row in written.decode().split("\n")]
-
-
-ID = ID_PROMPT.decode()
-LEVEL = LEVEL_PROMPT.decode()
-BANNER_ROWS = screen_rows(BANNER)[:-1]
-# The row of the block after the link that has text on it.
-CREATE_ROW = next(row for row in screen_rows(CREATE) if row)
-# What the screen shows below that row: the rest of the block and the steps.
-BELOW_CREATE_ROW = screen_rows(COUNTDOWN)[screen_rows(COUNTDOWN).index(CREATE_ROW) + 1:-1]
-STEP_ROWS = [screen_rows(step)[0] for step in STEPS]
 # Windows ends a process killed by Ctrl-C with STATUS_CONTROL_C_EXIT; wine's
 # console ends it with status 0.
 CTRL_C_STATUS_UNDER_WINE = 0
@@ -179,9 +164,7 @@ class Console(unittest.TestCase):
         self.assertEqual(console.rows(), BANNER_ROWS + [ID.rstrip(), f"[status {FAILURE}]"])
 
     def test_ctrl_z_then_enter_at_a_line_start_ends_the_input(self):
-        # The terminal under wine would take Ctrl-Z as its own suspend key
-        # and stop wine; with that key undefined, Ctrl-Z reaches the console.
-        console = self.start("stty susp undef; " + torvikan())
+        console = self.start(CTRL_Z_REACHES_THE_CONSOLE + torvikan())
         console.wait_for_prompt(ID)
         console.type_line("42")
         console.wait_for_prompt(LEVEL)
@@ -190,6 +173,9 @@ class Console(unittest.TestCase):
         rows = console.rows()
         self.assertFalse(program_stopped(rows), "a stop message on the screen")
         self.assertNotIn(CREATE_ROW, rows, "the cycle went on after the end of input")
+        # The console has moved to a new line with the Enter, so no empty
+        # one comes before the shell's "[status N]".
+        self.assertEqual(rows[-3:], [ID + "42", LEVEL + "^Z", f"[status {FAILURE}]"])
 
     def test_console_code_pages_stay_as_they_were(self):
         # cmd sets the console to a code page of the user's choosing, then

@@ -18,14 +18,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import BANNER, FAILURE, ID_PROMPT, LEVEL_PROMPT  # noqa: E402
+from harness import BANNER, FAILURE, ID_PROMPT  # noqa: E402
+from on_screen import BANNER_ROWS, ID  # noqa: E402
 from wine_console import EXE, STARTUP_SECONDS, WineConsole, windows_path, wine_command  # noqa: E402
 
 LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER_EXE", "build/wine-console/launcher.exe")
 INVALID_HANDLE = b"Invalid handle"
-ID = ID_PROMPT.decode()
-LEVEL = LEVEL_PROMPT.decode()
-BANNER_ROWS = [row.rstrip() for row in BANNER.decode().split("\n")][:-1]
 
 
 def launched(stdin: str, stdout: str, stderr: str):
@@ -89,7 +87,7 @@ class ConsoleOpenedForWriting(unittest.TestCase):
     GetConsoleMode fails, is still the console and gets UTF-16."""
 
     def start(self, stdin: str, stdout: str, stderr: str) -> WineConsole:
-        command = "stty susp undef; " + wine_command(*launched(stdin, stdout, stderr))
+        command = wine_command(*launched(stdin, stdout, stderr))
         console = WineConsole(command, self._testMethodName + stdin + stdout + stderr)
         self.addCleanup(console.close)
         return console
@@ -105,21 +103,6 @@ class ConsoleOpenedForWriting(unittest.TestCase):
         self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
         self.assertEqual(console.rows()[-3:], [
             ID.rstrip(), "torvikan: cannot read standard input: " + INVALID_HANDLE.decode(), f"[status {FAILURE}]"])
-
-
-class EndOfTypedInput(unittest.TestCase):
-    def test_ctrl_z_then_enter_leaves_no_empty_line(self):
-        # The console has moved to a new line with the Enter; the shell's
-        # "[status N]" comes right below. The terminal's own suspend key is
-        # undefined, so that Ctrl-Z reaches the console.
-        console = WineConsole("stty susp undef; " + wine_command(str(Path(EXE).resolve())), self._testMethodName)
-        self.addCleanup(console.close)
-        console.wait_for_prompt(ID, timeout=STARTUP_SECONDS)
-        console.type_line("42")
-        console.wait_for_prompt(LEVEL)
-        console.type_line("\x1a")
-        self.assertEqual(console.exit_status(timeout=10), FAILURE)
-        self.assertEqual(console.rows()[-3:], [ID + "42", LEVEL + "^Z", f"[status {FAILURE}]"])
 
 
 if __name__ == "__main__":

@@ -21,6 +21,10 @@ WINE_SETTINGS = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES")
 COLUMNS, ROWS = 140, 60
 # Wine takes a while to start a program, longer when many start at once.
 STARTUP_SECONDS = 30.0
+# The terminal under wine would take Ctrl-Z as its own suspend key and stop
+# wine; put before a command, this undefines that key, so that Ctrl-Z
+# reaches the console.
+CTRL_Z_REACHES_THE_CONSOLE = "stty susp undef; "
 
 
 def tmux(*arguments: str) -> str:
