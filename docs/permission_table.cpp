@@ -81,6 +81,16 @@ bool grants(const torvikan::access_level& level, std::size_t bit) {
     return ((torvikan::permission_value(level) >> bit) & 1U) != 0;
 }
 
+std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
+    std::vector<std::size_t> bits;
+    for (std::size_t bit = 0; bit < flags.size(); ++bit) {
+        if (!grants(level, bit)) {
+            bits.push_back(bit);
+        }
+    }
+    return bits;
+}
+
 std::string flag_name(std::size_t bit) {
     // Appended piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about
     // a string literal + std::string.
@@ -155,15 +165,12 @@ std::string readme_table() {
     }
     out += "\n\n";
     for (const auto& level : torvikan::access_levels) {
+        const std::vector<std::size_t> withheld_flags = withheld_bits(level);
         std::string withheld;
-        std::size_t granted = 0;
-        for (std::size_t bit = 0; bit < flags.size(); ++bit) {
-            if (grants(level, bit)) {
-                ++granted;
-            } else {
-                withheld += (withheld.empty() ? "" : ", ") + flag_name(bit);
-            }
+        for (const std::size_t bit : withheld_flags) {
+            withheld += (withheld.empty() ? "" : ", ") + flag_name(bit);
         }
+        const std::size_t granted = flags.size() - withheld_flags.size();
         out += "- " + label_of(level) + " grants " + std::to_string(granted) + " of the " +
                std::to_string(flags.size()) + " flags in bits 0 to " +
                std::to_string(flags.size() - 1) + "; it withholds " +
@@ -208,16 +215,6 @@ std::string filled(std::string_view text) {
         line_length += word.size();
     }
     return out + "\n";
-}
-
-std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
-    std::vector<std::size_t> bits;
-    for (std::size_t bit = 0; bit < flags.size(); ++bit) {
-        if (!grants(level, bit)) {
-            bits.push_back(bit);
-        }
-    }
-    return bits;
 }
 
 // The withheld flags by name, ADMINISTRATOR first: it is the one that
