@@ -4,7 +4,7 @@
 # "wine console: N passed, N failed, N skipped" line.
 #   usage: tests/e2e/run_wine_console.sh path/to/torvikan.exe [TEST...]
 # TEST names a test as unittest does (test_console.Console.test_...); with
-# none, every test runs. The wine prefix is the one run_windows.sh uses.
+# none, every test runs. The wine prefix is the windows-test build's (wine_prefix.sh).
 set -euo pipefail
 exe=$(realpath "$1")
 shift

@@ -1,0 +1,136 @@
+"""Fails when a document names something the tree does not have: a preset,
+a file or folder of the tree, a build folder that no preset or script
+makes, a step of .ci/run, or a link to a file. Each stale name is printed
+with its document and line.
+
+A path component in capitals (TARGET, NAME, VERSION, PRESET) stands for any
+name. Build folders are checked down to the folder a preset makes.
+
+usage: check_names.py SOURCE_DIR DOCUMENT...
+"""
+
+import json
+import os
+import re
+import sys
+from pathlib import Path
+
+TREE_PATH = re.compile(
+    r"(?<![\w./$-])((?:src|tests|docs|cmake|packaging|bench|\.ci|\.github)/[\w.*/-]*[\w*/])")
+BUILD_PATH = re.compile(r"(?<![\w./$-])(build/[\w.*/-]*\w)")
+PRESET = re.compile(r"(cmake --workflow|cmake --build|ctest|cmake)(?: [^`\n]*?)? --preset[ =]([\w-]+)")
+NAMED_PRESET = re.compile(r"`([\w-]+)` (preset|workflow)")
+CI_STEPS = re.compile(r"\.ci/run((?: [a-z][\w-]*)+)")
+CI_STEP_ABOUT = re.compile(r"^ +\[([\w-]+)\]=", re.MULTILINE)
+LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
+PLACEHOLDER = re.compile(r"\b[A-Z][A-Z0-9_]+\b")
+
+
+def presets(source: Path) -> dict:
+    """The preset names of each kind, and the build folders they make."""
+    data = json.loads((source / "CMakePresets.json").read_text(encoding="utf-8"))
+    kinds = {kind: {p["name"] for p in data.get(kind + "Presets", [])}
+             for kind in ("configure", "build", "test", "workflow")}
+    by_name = {p["name"]: p for p in data["configurePresets"]}
+
+    def binary_dir(preset: dict) -> str:
+        while "binaryDir" not in preset:
+            preset = by_name[preset["inherits"]]
+        return preset["binaryDir"]
+
+    kinds["folders"] = {
+        binary_dir(p).replace("${sourceDir}/", "").replace("${presetName}", p["name"])
+        for p in data["configurePresets"] if not p.get("hidden")}
+    return kinds
+
+
+def as_pattern(name: str) -> re.Pattern:
+    """A name as written in a document, its placeholders matching anything."""
+    pieces = PLACEHOLDER.split(name)
+    return re.compile("[^/]+".join(re.escape(piece) for piece in pieces) + "$")
+
+
+def matches(written: list, real: list) -> bool:
+    return len(written) == len(real) and all(
+        as_pattern(w).match(r) for w, r in zip(written, real))
+
+
+def exists(source: Path, path: str) -> bool:
+    """A tree path, with placeholders and globs matching any name."""
+    parts = [p for p in path.rstrip("/").split("/") if p]
+    candidates = [source]
+    for part in parts:
+        glob = PLACEHOLDER.sub("*", part)
+        candidates = [found for folder in candidates for found in folder.glob(glob)]
+    return bool(candidates)
+
+
+def build_folder_known(path: str, folders: set, scripts: str) -> bool:
+    """A build path lies in a folder a preset makes, or in one a script or
+    the document's own commands make (build/ci, build/wine-console)."""
+    parts = path.rstrip("/").split("/")
+    for folder in folders:
+        made = folder.split("/")
+        depth = min(len(made), len(parts))
+        if matches(parts[:depth], made[:depth]):
+            return True
+    if any(folder.split("/")[1] == parts[1] for folder in folders):
+        return False  # under a preset's parent folder, but none of its presets'
+    return f"build/{parts[1]}" in scripts
+
+
+def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str):
+    text = document.read_text(encoding="utf-8")
+    scripts += "".join(line for line in text.splitlines() if "mkdir" in line)
+    for number, line in enumerate(text.splitlines(), 1):
+        def stale(what):
+            return f"{document.name}:{number}: {what}"
+        for path in TREE_PATH.findall(line):
+            if not exists(source, path):
+                yield stale(f"no such file or folder: {path}")
+        for path in BUILD_PATH.findall(line):
+            if not build_folder_known(path, known["folders"], scripts):
+                yield stale(f"no preset or script makes {path}")
+        for command, name in PRESET.findall(line):
+            kind = {"cmake --workflow": "workflow", "cmake --build": "build",
+                    "ctest": "test", "cmake": "configure"}[command]
+            if name not in known[kind]:
+                yield stale(f"no {kind} preset {name}")
+        for name, kind in NAMED_PRESET.findall(line):
+            names = known["configure" if kind == "preset" else "workflow"]
+            if not any(as_pattern(name).match(known_name) for known_name in names):
+                yield stale(f"no {kind} {name}")
+        for names in CI_STEPS.findall(line):
+            for step in names.split():
+                if step not in steps:
+                    yield stale(f".ci/run has no step {step}")
+        for target in LINK.findall(line):
+            if "://" not in target and not (document.parent / target).exists():
+                yield stale(f"a link to nothing: {target}")
+
+
+def sources(source: Path):
+    """The tree's own files: not what builds make, nor git's."""
+    for folder, subfolders, files in os.walk(source):
+        subfolders[:] = [name for name in subfolders
+                         if not (folder == str(source) and name in ("build", "dist", ".git"))]
+        yield from (Path(folder) / name for name in files)
+
+
+def main() -> int:
+    source = Path(sys.argv[1])
+    documents = [Path(name) for name in sys.argv[2:]]
+    known = presets(source)
+    steps = set(CI_STEP_ABOUT.findall((source / ".ci/run").read_text(encoding="utf-8")))
+    scripts = "\n".join(path.read_text(encoding="utf-8", errors="replace")
+                        for path in sources(source) if path.suffix != ".md")
+    found = [line for document in documents
+             for line in stale_names(source, document, known, steps, scripts)]
+    for line in found:
+        print(line)
+    print(f"{len(found)} stale names in {len(documents)} documents")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
