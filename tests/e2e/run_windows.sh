@@ -18,7 +18,7 @@ make_wine_prefix
 mapfile -t tests < <(grep -v '^#' windows_tests.txt)
 
 status=0
-# Side by side, so that the real three-second countdowns overlap.
+# Side by side, so that the real countdowns overlap.
 timeout 900 python3 run_parallel.py --jobs 8 --label windows "${tests[@]}" </dev/null || status=$?
 echo "wine step: $((SECONDS - started)) s"
 exit "$status"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -143,10 +144,13 @@ TEST(dialogue, ends_at_once_when_a_read_fails) {
 }
 
 // The writes of a cycle with a link: banner, two prompts, link, "Create"
-// block, "1", "2", "3". Failing any of them must end the dialogue there.
+// block and each step. Failing any of them must end the dialogue there.
 TEST(dialogue, ends_at_once_when_any_write_fails) {
     const auto full_cycle = cycle_with_link(link("42", "ADMIN"));
-    for (int writes = 0; writes < 8; ++writes) {
+    const auto writes_in_cycle = std::ranges::count_if(full_cycle, [](const std::string& event) {
+        return event != "<read>" && event != "<pause>";
+    });
+    for (int writes = 0; writes < writes_in_cycle; ++writes) {
         fake_console io({"42", "ADMIN", "42", "ADMIN"});
         io.fail_after_writes(writes);
         EXPECT_EQ(run_cycles(io), dialogue_end::write_failed) << writes;
