@@ -15,7 +15,7 @@ namespace {
 // its buffers freed, when this returns.
 void run_and_report() {
     const std::unique_ptr<system_console> io = open_system_console();
-    const dialogue_end end = run_dialogue(*io);
+    const dialogue_end end = run_cycles(*io);
     write_error(stop_message(end, io->stop_needs_fresh_line(), io->failure_reason()));
 }
 

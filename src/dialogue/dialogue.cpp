@@ -73,7 +73,7 @@ stop run_cycle(console& io) {
 
 }  // namespace
 
-dialogue_end run_dialogue(console& io) {
+dialogue_end run_cycles(console& io) {
     for (;;) {
         if (const stop end = run_cycle(io)) {
             return *end;

@@ -51,6 +51,6 @@ inline constexpr std::string_view level_prompt{detail::level_prompt_text.data(),
 enum class dialogue_end { input_ended, read_failed, write_failed };
 
 // Runs cycles until input ends or a read or write fails, and says which.
-dialogue_end run_dialogue(console& io);
+dialogue_end run_cycles(console& io);
 
 }  // namespace torvikan

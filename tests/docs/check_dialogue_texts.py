@@ -1,12 +1,19 @@
 """Fails when what the README and the manual page show of the dialogue
 differs from the bytes in tests/fixtures, which the program's own tests hold
-it to: the README's session, and the manual page's prompts and link.
+it to: the README's session, the manual page's prompts and link, and the
+countdown as both describe it in prose.
 
 The README's session is the program's output with the typed answers after
 their prompts, the second banner cut short after its first row, and the
 shell around it; the manual page names each prompt without its trailing
 space and writes the link with ID and VALUE in place of an identifier and a
 level's permission value.
+
+In prose, each document gives the countdown's length in words such as
+"counts down three seconds" (or "three one-second steps", "a three-second
+countdown"), the number as a word or in digits, and lists its steps as
+quoted numbers ("`1`, `2`, `3`" in the README, bold in the manual page); each
+must have at least one of both, so that a rewrite cannot drop them unseen.
 
 usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE
 """
@@ -37,11 +44,15 @@ def session_in(readme: str) -> str:
     return found.group(1) if found else ""
 
 
-def expected_session(shown: str, texts: dict) -> str:
+def answer_after(prompt: str, shown: str):
+    """What the session shows typed after `prompt`, on the first line that
+    starts with it; None when no line does."""
+    found = re.search("^" + re.escape(prompt) + "(.*)$", shown, re.MULTILINE)
+    return found.group(1) if found else None
+
+
+def expected_session(identifier: str, level: str, texts: dict) -> str:
     """What the session must read, for the answers it shows."""
-    after_id = shown.split(texts["id prompt"], 1)[-1]
-    identifier = after_id.split("\n", 1)[0]
-    level = after_id.split(texts["level prompt"], 1)[-1].split("\n", 1)[0]
     tail = texts["tails"].get(level)
     link = texts["head"] + identifier + tail + "\n" if tail is not None else ""
     banner = texts["banner"]
@@ -56,7 +67,16 @@ def check_readme(path: str, texts: dict) -> list:
     shown = session_in(Path(path).read_text(encoding="utf-8"))
     if not shown:
         return [f"{path}: no session block that starts with `$ torvikan`"]
-    expected = expected_session(shown, texts)
+    identifier = answer_after(texts["id prompt"], shown)
+    level = answer_after(texts["level prompt"], shown)
+    missing = [f"{path}: no line of the session starts with the {answer} prompt {texts[prompt]!r}, "
+               f"so the {answer} typed after it cannot be found"
+               for prompt, answer, typed in (("id prompt", "identifier", identifier),
+                                             ("level prompt", "level", level))
+               if typed is None]
+    if missing:
+        return missing
+    expected = expected_session(identifier, level, texts)
     if shown == expected:
         return []
     shown_lines, expected_lines = shown.splitlines(), expected.splitlines()
@@ -84,10 +104,75 @@ def check_manual(path: str, texts: dict) -> list:
             for what, line in wanted if line not in lines]
 
 
+NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                "ten", "eleven", "twelve"]
+NUMBER = r"(\d+|" + "|".join(NUMBER_WORDS) + r")"
+# The ways the prose gives the countdown's length, each with its number.
+LENGTH_PHRASES = [rf"\bcounts? down {NUMBER} seconds?\b",
+                  rf"\b{NUMBER} one-second steps?\b",
+                  rf"\b{NUMBER}-second countdowns?\b"]
+QUOTED = r"`([^`\s]+)`"
+# Two quoted items or more, as "`1`, `2`, `3`" or "`1`, `2` and `3`".
+QUOTED_LIST = QUOTED + r"(?:(?:,\s*|,?\s+and\s+)" + QUOTED + ")+"
+
+
+def as_number(text: str) -> int:
+    return int(text) if text.isdigit() else NUMBER_WORDS.index(text.lower())
+
+
+def readme_prose(path: str) -> str:
+    """The README's text outside its code blocks, on one line."""
+    text = re.sub(r"```.*?```", " ", Path(path).read_text(encoding="utf-8"), flags=re.DOTALL)
+    return " ".join(text.split())
+
+
+def manual_prose(path: str) -> str:
+    """The manual page's text on one line, with hyphens as printed and bold
+    or italic text quoted as the README quotes it: ".B 2" reads "`2`", and
+    ".BR 1 ," (bold and roman in turn, run together) reads "`1`,"."""
+    words = []
+    for line in Path(path).read_text(encoding="utf-8").splitlines():
+        line = re.sub(r"\\f[BI](.*?)\\f[PR]", r"`\1`", line.replace("\\-", "-"))
+        if request := re.match(r"\.([BI])\s+(.*)", line):
+            line = f"`{request.group(2)}`"
+        elif request := re.match(r"\.([BIR]{2})\s+(.*)", line):
+            fonts, arguments = request.groups()
+            line = "".join(argument if fonts[i % 2] == "R" else f"`{argument}`"
+                           for i, argument in enumerate(arguments.split()))
+        elif line.startswith("."):
+            continue
+        words += line.split()
+    return " ".join(words)
+
+
+def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
+    steps = texts["steps"].splitlines()
+    problems = []
+    lengths = [(found.group(0), found.group(1))
+               for phrase in LENGTH_PHRASES for found in re.finditer(phrase, prose, re.IGNORECASE)]
+    if not lengths:
+        problems.append(f"{path}: no phrase gives the countdown's length, "
+                        "such as \"counts down three seconds\"")
+    problems += [f"{path}: {phrase!r} gives a countdown of {as_number(number)} seconds; "
+                 f"countdown_steps.txt has {len(steps)} steps"
+                 for phrase, number in lengths if as_number(number) != len(steps)]
+    # Of the quoted lists, those of numbers alone are the countdown's.
+    lists = [re.findall(QUOTED, found.group(0)) for found in re.finditer(QUOTED_LIST, prose)]
+    lists = [items for items in lists if all(item.isdigit() for item in items)]
+    if not lists:
+        problems.append(f"{path}: no quoted list gives the countdown's steps, such as \"`1`, `2`, `3`\"")
+    problems += [f"{path}: the countdown's steps are listed as {', '.join(items)}; "
+                 f"countdown_steps.txt has {', '.join(steps)}"
+                 for items in lists if items != steps]
+    return problems
+
+
 def main() -> int:
     folder, readme, manual = sys.argv[1:]
     texts = fixtures(Path(folder))
-    problems = check_readme(readme, texts) + check_manual(manual, texts)
+    problems = (check_readme(readme, texts) + check_manual(manual, texts)
+                + check_countdown_prose(readme, readme_prose(readme), texts)
+                + check_countdown_prose(manual, manual_prose(manual), texts))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

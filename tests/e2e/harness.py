@@ -60,6 +60,8 @@ CREATE = fixture("create_block.txt")
 # Each step with its line end, one second apart.
 STEPS = fixture("countdown_steps.txt").splitlines(keepends=True)
 COUNTDOWN = CREATE + b"".join(STEPS)
+# How long a countdown takes at the least: a one-second pause before each step.
+COUNTDOWN_SECONDS = len(STEPS)
 
 
 def link(identifier: bytes, label: bytes) -> bytes:

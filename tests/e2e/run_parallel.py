@@ -1,5 +1,5 @@
 """Runs end-to-end tests side by side, each in a process of its own, so that
-their real three-second countdowns overlap, as CTest runs them. Prints each
+their real countdowns overlap, as CTest runs them. Prints each
 test's outcome, the output of those that failed, and a closing
 "N passed, N failed, N skipped" line; exits 1 when any failed.
 

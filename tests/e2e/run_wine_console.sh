@@ -41,7 +41,7 @@ tests=("$@")
 [ $# -gt 0 ] || tests=(test_console test_handles)
 status=0
 cd wine_console
-# Side by side, so that the real three-second countdowns overlap.
+# Side by side, so that the real countdowns overlap.
 PYTHONPATH=$PWD:$PWD/.. timeout 300 python3 ../run_parallel.py --jobs 8 --label "wine console" \
     "${tests[@]}" </dev/null || status=$?
 echo "wine console step: $((SECONDS - started)) s"

@@ -207,7 +207,8 @@ class Signals(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         self.assert_killed_by(process, signal.SIGTERM)
         seen += process.stdout.read()
-        self.assertEqual(bytes(seen), cycle(b"42", b"ADMIN")[:-len(b"".join(STEPS[1:]))])
+        whole = cycle(b"42", b"ADMIN")  # of which only what comes up to the first step
+        self.assertEqual(bytes(seen), whole[:len(whole) - len(b"".join(STEPS[1:]))])
 
 
 if __name__ == "__main__":

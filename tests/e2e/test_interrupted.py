@@ -11,8 +11,8 @@ import threading
 import time
 import unittest
 
-from harness import (COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, cycle, last_prompt,
-                     link, read_chunk, read_until)
+from harness import (COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS,
+                     cycle, last_prompt, link, read_chunk, read_until)
 
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
 # it is loaded. Without it, SIGUSR1 would simply end the program.
@@ -67,7 +67,7 @@ class InterruptedCalls(unittest.TestCase):
         self.send(b"42\nNORMAL\n")
         created = read_until(self.out, CREATE, self.seen, 5)
         arrived = {}
-        while len(arrived) < len(STEPS) and time.monotonic() - created < 5:
+        while len(arrived) < len(STEPS) and time.monotonic() - created < COUNTDOWN_SECONDS + 2:
             self.process.send_signal(signal.SIGUSR1)
             if chunk := read_chunk(self.out, 0.02):
                 self.seen += chunk

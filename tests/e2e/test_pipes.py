@@ -8,9 +8,9 @@ import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import (BANNER, COMMAND, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STARTUP_SECONDS,
-                     STEPS, as_written_on_linux, cycle, last_prompt, link, on_platform, posix_only,
-                     quiet_for, read_until, reason, run)
+from harness import (BANNER, COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
+                     STARTUP_SECONDS, STEPS, as_written_on_linux, cycle, last_prompt, link,
+                     on_platform, posix_only, quiet_for, read_until, reason, run)
 
 
 
@@ -20,7 +20,7 @@ class Dialogue(unittest.TestCase):
         self.assertEqual(done.stdout, cycle(b"42", b"KICK-BAN") + last_prompt())
         self.assertEqual(done.stderr, b"")
         self.assertEqual(done.status, FAILURE)
-        self.assertGreaterEqual(done.seconds, 3.0)
+        self.assertGreaterEqual(done.seconds, COUNTDOWN_SECONDS)
 
     def test_three_cycles_with_every_line_terminator(self):
         # LF, CR LF and lone CR mixed; the last answer has no terminator.
@@ -29,7 +29,7 @@ class Dialogue(unittest.TestCase):
                          cycle(b"1", b"ADMIN") + cycle(b"2", b"NORMAL")
                          + cycle(b"3", b"KICK-BAN") + last_prompt())
         self.assertEqual(done.status, FAILURE)
-        self.assertGreaterEqual(done.seconds, 9.0)
+        self.assertGreaterEqual(done.seconds, 3 * COUNTDOWN_SECONDS)
 
     def test_labels_that_name_no_level_give_no_link_but_the_countdown(self):
         done = run(b"42\nadmin\n\n\n")
@@ -154,7 +154,7 @@ class LiveInput(unittest.TestCase):
         for number, arrived in enumerate(steps, start=1):
             self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
             self.assertLess(arrived - created, number + 0.5, f"step {number}")
-        self.assertLess(banner - steps[2], 0.3)
+        self.assertLess(banner - steps[-1], 0.3)
         self.process.stdin.close()
         self.assertEqual(self.process.wait(timeout=2), FAILURE)
 

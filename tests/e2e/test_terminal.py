@@ -5,7 +5,8 @@ import signal
 import time
 import unittest
 
-from harness import BANNER, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS, Terminal, link
+from harness import (BANNER, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS,
+                     Terminal, link)
 
 
 def on_terminal(written: bytes) -> bytes:
@@ -92,7 +93,8 @@ class TerminalSession(unittest.TestCase):
         self.terminal.expect(b"NORMAL")
         self.terminal.type(b"\x04")
         self.terminal.expect(on_terminal(link(b"42", b"NORMAL") + b"\n" + CREATE))
-        self.terminal.expect(on_terminal(STEPS[-1] + BANNER + ID_PROMPT), timeout=5)
+        self.terminal.expect(on_terminal(STEPS[-1] + BANNER + ID_PROMPT),
+                             timeout=COUNTDOWN_SECONDS + 2)
         self.assert_ended_with_failure()
         self.assertTrue(self.terminal.seen.endswith(ID_PROMPT + b"\r\n"), self.terminal.seen[-40:])
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -108,19 +109,19 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 
 TEST(dialogue, runs_a_cycle_and_ends_when_input_ends_at_the_next_id_prompt) {
     fake_console io({"42", "KICK-BAN"});
-    EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
+    EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
     EXPECT_EQ(io.events, joined({cycle_with_link(link("42", "KICK-BAN")), last_prompt()}));
 }
 
 TEST(dialogue, writes_no_link_for_an_unknown_label_but_still_counts_down) {
     fake_console io({"", "", "42", "admin"});
-    EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
+    EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
     EXPECT_EQ(io.events, joined({cycle_without_link(), cycle_without_link(), last_prompt()}));
 }
 
 TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
     fake_console io({"1", "ADMIN", "2", "NORMAL", "3", "KICK-BAN"});
-    EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
+    EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
     EXPECT_EQ(io.events,
               joined({cycle_with_link(link("1", "ADMIN")),
                       cycle_with_link(link("2", "NORMAL")),
@@ -130,7 +131,7 @@ TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
 
 TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
     fake_console io({"42"});
-    EXPECT_EQ(run_dialogue(io), dialogue_end::input_ended);
+    EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
     EXPECT_EQ(io.events,
               (std::vector<std::string>{
                   banner(), id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
@@ -138,18 +139,21 @@ TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
 
 TEST(dialogue, ends_at_once_when_a_read_fails) {
     fake_console io({}, read_status::failed);
-    EXPECT_EQ(run_dialogue(io), dialogue_end::read_failed);
+    EXPECT_EQ(run_cycles(io), dialogue_end::read_failed);
     EXPECT_EQ(io.events, last_prompt());
 }
 
 // The writes of a cycle with a link: banner, two prompts, link, "Create"
-// block, "1", "2", "3". Failing any of them must end the dialogue there.
+// block and each step. Failing any of them must end the dialogue there.
 TEST(dialogue, ends_at_once_when_any_write_fails) {
     const auto full_cycle = cycle_with_link(link("42", "ADMIN"));
-    for (int writes = 0; writes < 8; ++writes) {
+    const auto writes_in_cycle = std::ranges::count_if(full_cycle, [](const std::string& event) {
+        return event != "<read>" && event != "<pause>";
+    });
+    for (int writes = 0; writes < writes_in_cycle; ++writes) {
         fake_console io({"42", "ADMIN", "42", "ADMIN"});
         io.fail_after_writes(writes);
-        EXPECT_EQ(run_dialogue(io), dialogue_end::write_failed) << writes;
+        EXPECT_EQ(run_cycles(io), dialogue_end::write_failed) << writes;
         ASSERT_FALSE(io.events.empty());
         EXPECT_EQ(io.events.back(), "write failed") << writes;
         io.events.pop_back();

@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
+from harness import COUNTDOWN_SECONDS, CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
 from on_screen import BANNER_ROWS, BELOW_CREATE_ROW, CREATE_ROW, ID, LEVEL, STEP_ROWS  # noqa: E402
 from wine_console import (  # noqa: E402
     CODE_PAGES, CTRL_Z_REACHES_THE_CONSOLE, EXE, STARTUP_SECONDS, WineConsole, torvikan,
@@ -118,7 +118,7 @@ class Console(unittest.TestCase):
         console.wait_for(lambda rows: CREATE_ROW in rows, "Create")
         created = time.monotonic()
         shown = {}
-        while len(shown) < len(STEP_ROWS) and time.monotonic() < answered + 10:
+        while len(shown) < len(STEP_ROWS) and time.monotonic() < answered + COUNTDOWN_SECONDS + 7:
             below = rows_after(console.rows(), CREATE_ROW)
             for step in STEP_ROWS:
                 if step in below and step not in shown:
