@@ -322,7 +322,7 @@ std::string man_above_bit_32() {
                             "sets any of\nthem.\n"
                           : ".PP\nDiscord defines more flags above bit 32.\n" +
                                 man_labels(groups.setting) +
-                                "sets those named above; no other level's value sets any.\n";
+                                "sets those its entry names; no other level's value sets any.\n";
     if (!groups.through_administrator.empty()) {
         out += man_labels(groups.through_administrator) +
                "gets them only through ADMINISTRATOR, which implies every permission.\n";
