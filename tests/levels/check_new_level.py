@@ -19,6 +19,9 @@ SOURCE, WORK, CMAKE_ARGUMENTS = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3
 COPY, BUILD = WORK / "source", WORK / "build"
 TABLE = COPY / "src" / "invite" / "access_levels.hpp"
 FIXTURES = SOURCE / "tests" / "fixtures"
+# What configuring and building read: no build folder, which may be inside
+# the source folder and hold this check's own.
+TREE = ["CMakeLists.txt", "LICENSE", "README.md", "cmake", "docs", "packaging", "src", "tests"]
 
 LABEL = "VIEW"
 # VIEW_CHANNEL (bit 10), MODERATE_MEMBERS (bit 40) and BYPASS_SLOWMODE (bit
@@ -52,8 +55,10 @@ class NewLevel(unittest.TestCase):
         if hasattr(os, "nice"):
             os.nice(10)  # the end-to-end tests beside it time real seconds
         shutil.rmtree(WORK, ignore_errors=True)
-        shutil.copytree(SOURCE, COPY, ignore=lambda folder, names: [
-            name for name in names if Path(folder) == SOURCE and name in ("build", "dist", ".git")])
+        COPY.mkdir(parents=True)
+        for name in TREE:
+            copy = shutil.copytree if (SOURCE / name).is_dir() else shutil.copy2
+            copy(SOURCE / name, COPY / name)
         cls.table = TABLE.read_text(encoding="utf-8")
         TABLE.write_text(with_row(cls.table, LABEL, TAIL), encoding="utf-8")
         configured = run("cmake", "-S", str(COPY), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug",
