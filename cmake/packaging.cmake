@@ -25,6 +25,39 @@ endif()
 set(TORVIKAN_ARCHIVE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${archive_processor}-${archive_system}
     CACHE STRING "The name of the archive and of the one folder it opens into")
 
+# The Debian architecture a cross build's program runs on, or nothing: the
+# downloads' two by name, any other as dpkg-architecture names the
+# toolchain's GNU triplet (s390x-linux-gnu is s390x, arm-linux-gnueabihf is
+# armhf).
+function(debian_architecture_of_target result)
+    set(${result} "" PARENT_SCOPE)
+    if(archive_processor STREQUAL "x86_64")
+        set(${result} amd64 PARENT_SCOPE)
+        return()
+    elseif(archive_processor STREQUAL "aarch64")
+        set(${result} arm64 PARENT_SCOPE)
+        return()
+    endif()
+    set(triplet ${CMAKE_LIBRARY_ARCHITECTURE})
+    if(NOT triplet)
+        set(target_option "")
+        if(CMAKE_CXX_COMPILER_TARGET)
+            set(target_option ${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET})
+        endif()
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_option} -dumpmachine
+                        OUTPUT_VARIABLE triplet OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
+    if(triplet AND DPKG_ARCHITECTURE_EXECUTABLE)
+        execute_process(COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} -t ${triplet} -qDEB_HOST_ARCH
+                        OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET RESULT_VARIABLE status)
+        if(status EQUAL 0)
+            set(${result} ${architecture} PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
 set(CPACK_PACKAGE_NAME torvikan)
 set(CPACK_PACKAGE_VENDOR "torvikan maintainers")
 set(CPACK_PACKAGE_CONTACT "torvikan maintainers <maintainers@users.noreply.c-seed-45949898.example>")
@@ -89,14 +122,17 @@ else()
     set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    # CPack takes the host's architecture otherwise, which a cross build is not.
+    # CPack takes the host's architecture otherwise, which a cross build is
+    # not. The program builds whatever the answer: a target whose Debian
+    # architecture nothing names gets no .deb.
     if(CMAKE_CROSSCOMPILING)
-        if(archive_processor STREQUAL "x86_64")
-            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
-        elseif(archive_processor STREQUAL "aarch64")
-            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+        debian_architecture_of_target(deb_architecture)
+        if(deb_architecture)
+            set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
         else()
-            message(FATAL_ERROR "torvikan: no Debian architecture known for ${archive_processor}")
+            message(STATUS "torvikan: no .deb from this build: no Debian architecture known for "
+                           "${archive_processor} (dpkg-architecture, of dpkg-dev, would name it)")
+            set(CPACK_GENERATOR TGZ)
         endif()
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -1,7 +1,7 @@
 // Prints what each access level grants, from the level table the program
 // itself uses: with --readme the README's Markdown table, which decodes each
 // level bit by bit, with --man the manual page's ACCESS LEVELS entries; both
-// with what the levels leave out above bit 32.
+// with what the levels set or leave out above bit 32.
 // A test fails when the README's or the manual page's copy and this output
 // disagree.
 #include <array>
@@ -12,69 +12,35 @@
 #include <vector>
 
 #include "invite/access_levels.hpp"
+#include "invite/permission_flags.hpp"
 
 namespace {
 
-struct permission_flag {
-    std::string_view name;
-    bool elevated;  // needs the owner's two-factor authentication in some servers
-};
+using torvikan::permission_flags;
 
-// Discord's permission flags by bit, as its developer documentation names them.
-constexpr std::array<permission_flag, 33> flags{{
-    {"CREATE_INSTANT_INVITE", false},
-    {"KICK_MEMBERS", true},
-    {"BAN_MEMBERS", true},
-    {"ADMINISTRATOR", true},
-    {"MANAGE_CHANNELS", true},
-    {"MANAGE_GUILD", true},
-    {"ADD_REACTIONS", false},
-    {"VIEW_AUDIT_LOG", false},
-    {"PRIORITY_SPEAKER", false},
-    {"STREAM", false},
-    {"VIEW_CHANNEL", false},
-    {"SEND_MESSAGES", false},
-    {"SEND_TTS_MESSAGES", false},
-    {"MANAGE_MESSAGES", true},
-    {"EMBED_LINKS", false},
-    {"ATTACH_FILES", false},
-    {"READ_MESSAGE_HISTORY", false},
-    {"MENTION_EVERYONE", false},
-    {"USE_EXTERNAL_EMOJIS", false},
-    {"VIEW_GUILD_INSIGHTS", false},
-    {"CONNECT", false},
-    {"SPEAK", false},
-    {"MUTE_MEMBERS", false},
-    {"DEAFEN_MEMBERS", false},
-    {"MOVE_MEMBERS", false},
-    {"USE_VAD", false},
-    {"CHANGE_NICKNAME", false},
-    {"MANAGE_NICKNAMES", false},
-    {"MANAGE_ROLES", true},
-    {"MANAGE_WEBHOOKS", true},
-    {"MANAGE_GUILD_EXPRESSIONS", true},
-    {"USE_APPLICATION_COMMANDS", false},
-    {"REQUEST_TO_SPEAK", false},
-}};
+// Bits 0 to 32, Discord's flags up to REQUEST_TO_SPEAK: the tables list each
+// of them for every level. A flag above them gets a row of its own when some
+// level's value sets it.
+constexpr std::size_t listed_bits = 33;
 
 constexpr std::size_t administrator_bit = 3;
-static_assert(flags.at(administrator_bit).name == "ADMINISTRATOR");
+static_assert(permission_flags.at(administrator_bit).name == "ADMINISTRATOR");
 
 struct later_flag {
-    std::string_view name;
+    std::size_t bit;
     std::string_view lacking;  // what a bot cannot do without it
 };
 
 // Flags above bit 32 whose absence a bot's users notice first; Discord
 // defines more.
 constexpr std::array<later_flag, 7> notable_later_flags{{
-    {"SEND_MESSAGES_IN_THREADS", "post in threads and forum posts"},
-    {"CREATE_PUBLIC_THREADS", "start public threads"},
-    {"CREATE_PRIVATE_THREADS", "start private threads"},
-    {"MODERATE_MEMBERS", "time members out"},
-    {"USE_EXTERNAL_STICKERS", "use stickers from other servers"},
-    {"SEND_VOICE_MESSAGES", "send voice messages"},
-    {"SEND_POLLS", "send polls"},
+    {38, "post in threads and forum posts"},
+    {35, "start public threads"},
+    {36, "start private threads"},
+    {40, "time members out"},
+    {37, "use stickers from other servers"},
+    {46, "send voice messages"},
+    {49, "send polls"},
 }};
 
 bool grants(const torvikan::access_level& level, std::size_t bit) {
@@ -83,7 +49,7 @@ bool grants(const torvikan::access_level& level, std::size_t bit) {
 
 std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
     std::vector<std::size_t> bits;
-    for (std::size_t bit = 0; bit < flags.size(); ++bit) {
+    for (std::size_t bit = 0; bit < listed_bits; ++bit) {
         if (!grants(level, bit)) {
             bits.push_back(bit);
         }
@@ -91,12 +57,39 @@ std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
     return bits;
 }
 
+// The bits above bit 32 that the level's value sets itself, lowest first.
+std::vector<std::size_t> later_bits(const torvikan::access_level& level) {
+    std::vector<std::size_t> bits;
+    for (std::size_t bit = listed_bits; bit < permission_flags.size(); ++bit) {
+        if (grants(level, bit)) {
+            bits.push_back(bit);
+        }
+    }
+    return bits;
+}
+
+// The bits above bit 32 that some level's value sets, lowest first.
+std::vector<std::size_t> later_bits_of_any_level() {
+    std::vector<std::size_t> bits;
+    for (std::size_t bit = listed_bits; bit < permission_flags.size(); ++bit) {
+        for (const auto& level : torvikan::access_levels) {
+            if (grants(level, bit)) {
+                bits.push_back(bit);
+                break;
+            }
+        }
+    }
+    return bits;
+}
+
+std::string_view name_of(std::size_t bit) { return permission_flags.at(bit).name; }
+
 std::string flag_name(std::size_t bit) {
     // Appended piece by piece: g++ 12 at -O3 warns wrongly (-Wrestrict) about
     // a string literal + std::string.
     std::string name = "`";
-    name.append(flags.at(bit).name).append("`");
-    return flags.at(bit).elevated ? name + " \\*" : name;
+    name.append(name_of(bit)).append("`");
+    return permission_flags.at(bit).elevated ? name + " \\*" : name;
 }
 
 // "a", "a and b", "a, b and c" (or "a, b or c")
@@ -119,26 +112,47 @@ std::string label_of(const torvikan::access_level& level) {
     return "`" + std::string(level.label) + "`";
 }
 
-// No level sets a bit above 32 (main checks), so a level has those flags
-// only when it grants ADMINISTRATOR, which implies every permission.
-std::string above_bit_32() {
-    std::vector<std::string> without_any;
+// The levels by what they have above bit 32: the flags they set themselves,
+// all of them only through ADMINISTRATOR (which implies every permission),
+// or none. Each label as `label` makes it.
+struct later_groups {
+    std::vector<std::string> setting;
     std::vector<std::string> through_administrator;
+    std::vector<std::string> without_any;
+};
+
+template <typename Label>
+later_groups group_by_later_flags(Label label) {
+    later_groups groups;
     for (const auto& level : torvikan::access_levels) {
-        (grants(level, administrator_bit) ? through_administrator : without_any)
-            .push_back(label_of(level));
+        if (!later_bits(level).empty()) {
+            groups.setting.push_back(label(level));
+        } else if (grants(level, administrator_bit)) {
+            groups.through_administrator.push_back(label(level));
+        } else {
+            groups.without_any.push_back(label(level));
+        }
     }
+    return groups;
+}
+
+std::string above_bit_32() {
+    const later_groups groups = group_by_later_flags(label_of);
     std::string out =
-        "Discord defines more flags above bit 32, and no level's value sets any of them.";
-    if (!through_administrator.empty()) {
-        out += " " + joined(through_administrator) +
+        groups.setting.empty()
+            ? "Discord defines more flags above bit 32, and no level's value sets any of them."
+            : "Discord defines more flags above bit 32. " + joined(groups.setting) +
+                  " sets those in the table's rows past bit 32; no other level's value sets any.";
+    if (!groups.through_administrator.empty()) {
+        out += " " + joined(groups.through_administrator) +
                " gets them only through `ADMINISTRATOR`, which implies every permission.";
     }
-    if (!without_any.empty()) {
-        out +=
-            " " + joined(without_any) + " grant none of them, and a bot without them cannot:\n\n";
+    if (!groups.without_any.empty()) {
+        out += " " + joined(groups.without_any) +
+               " grant none of them, and a bot without them cannot:\n\n";
         for (const auto& flag : notable_later_flags) {
-            out += "- " + std::string(flag.lacking) + " (`" + std::string(flag.name) + "`)\n";
+            out +=
+                "- " + std::string(flag.lacking) + " (`" + std::string(name_of(flag.bit)) + "`)\n";
         }
     }
     return out;
@@ -152,7 +166,13 @@ std::string readme_table() {
         rule += ":---:|";
     }
     out += "\n" + rule + "\n";
-    for (std::size_t bit = 0; bit < flags.size(); ++bit) {
+    std::vector<std::size_t> rows(listed_bits);
+    for (std::size_t bit = 0; bit < listed_bits; ++bit) {
+        rows[bit] = bit;
+    }
+    const std::vector<std::size_t> later = later_bits_of_any_level();
+    rows.insert(rows.end(), later.begin(), later.end());
+    for (const std::size_t bit : rows) {
         out += "| " + std::to_string(bit) + " | " + flag_name(bit) + " |";
         for (const auto& level : torvikan::access_levels) {
             out += grants(level, bit) ? " yes |" : " **no** |";
@@ -170,11 +190,16 @@ std::string readme_table() {
         for (const std::size_t bit : withheld_flags) {
             withheld += (withheld.empty() ? "" : ", ") + flag_name(bit);
         }
-        const std::size_t granted = flags.size() - withheld_flags.size();
-        out += "- " + label_of(level) + " grants " + std::to_string(granted) + " of the " +
-               std::to_string(flags.size()) + " flags in bits 0 to " +
-               std::to_string(flags.size() - 1) + "; it withholds " +
-               (withheld.empty() ? "none" : withheld) + ".\n";
+        std::vector<std::string> later_names;
+        for (const std::size_t bit : later_bits(level)) {
+            later_names.push_back(flag_name(bit));
+        }
+        const std::size_t granted = listed_bits - withheld_flags.size();
+        out +=
+            "- " + label_of(level) + " grants " + std::to_string(granted) + " of the " +
+            std::to_string(listed_bits) + " flags in bits 0 to " + std::to_string(listed_bits - 1) +
+            "; it withholds " + (withheld.empty() ? "none" : withheld) +
+            (later_names.empty() ? "" : "; above bit 32 it grants " + joined(later_names)) + ".\n";
     }
     return out + "\n" + above_bit_32();
 }
@@ -223,9 +248,18 @@ std::vector<std::string> withheld_names(const torvikan::access_level& level) {
     std::vector<std::string> names;
     for (const std::size_t bit : withheld_bits(level)) {
         const auto at = bit == administrator_bit ? names.begin() : names.end();
-        names.insert(at, std::string(flags.at(bit).name));
+        names.insert(at, std::string(name_of(bit)));
     }
     return names;
+}
+
+// "Above bit 32 it grants A and B.", or nothing for a level that sets none.
+std::string man_later_flags(const torvikan::access_level& level) {
+    std::vector<std::string> names;
+    for (const std::size_t bit : later_bits(level)) {
+        names.emplace_back(name_of(bit));
+    }
+    return names.empty() ? "" : filled("Above bit 32 it grants " + joined(names) + ".");
 }
 
 // A level before this one in the table whose flags are all among its own,
@@ -249,23 +283,23 @@ std::string man_level(const torvikan::access_level& level) {
                       std::to_string(torvikan::permission_value(level)) + ":";
     const std::vector<std::size_t> withheld = withheld_bits(level);
     if (withheld.empty()) {
-        return out + " every flag from bit 0 to bit " + std::to_string(flags.size() - 1) +
-               ",\n.I including ADMINISTRATOR.\n";
+        return out + " every flag from bit 0 to bit " + std::to_string(listed_bits - 1) +
+               ",\n.I including ADMINISTRATOR.\n" + man_later_flags(level);
     }
     if (const torvikan::access_level* smaller = smaller_level_before(level)) {
         std::vector<std::string> added;
-        for (const std::size_t bit : withheld_bits(*smaller)) {
-            if (grants(level, bit)) {
-                added.emplace_back(flags.at(bit).name);
+        for (std::size_t bit = 0; bit < permission_flags.size(); ++bit) {
+            if (grants(level, bit) && !grants(*smaller, bit)) {
+                added.emplace_back(name_of(bit));
             }
         }
         return out + "\n.B " + roff_escaped(smaller->label) + "\n" +
                filled("plus " + joined(added) + ".");
     }
-    const std::size_t granted = flags.size() - withheld.size();
-    return out + " " + std::to_string(granted) + " of the " + std::to_string(flags.size()) +
-           " flags in bits 0 to " + std::to_string(flags.size() - 1) + ".\nIt does\n.I not\n" +
-           filled("grant " + joined(withheld_names(level), "or") + ".");
+    const std::size_t granted = listed_bits - withheld.size();
+    return out + " " + std::to_string(granted) + " of the " + std::to_string(listed_bits) +
+           " flags in bits 0 to " + std::to_string(listed_bits - 1) + ".\nIt does\n.I not\n" +
+           filled("grant " + joined(withheld_names(level), "or") + ".") + man_later_flags(level);
 }
 
 // Bold labels in a sentence: "A", "A and B", "A, B and C".
@@ -281,26 +315,27 @@ std::string man_labels(const std::vector<std::string>& labels) {
 }
 
 std::string man_above_bit_32() {
-    std::vector<std::string> without_any;
-    std::vector<std::string> through_administrator;
-    for (const auto& level : torvikan::access_levels) {
-        (grants(level, administrator_bit) ? through_administrator : without_any)
-            .push_back(roff_escaped(level.label));
-    }
-    std::string out =
-        ".PP\nDiscord defines more flags above bit 32, and no level's value sets any of\nthem.\n";
-    if (!through_administrator.empty()) {
-        out += man_labels(through_administrator) +
+    const later_groups groups = group_by_later_flags(
+        [](const torvikan::access_level& level) { return roff_escaped(level.label); });
+    std::string out = groups.setting.empty()
+                          ? ".PP\nDiscord defines more flags above bit 32, and no level's value "
+                            "sets any of\nthem.\n"
+                          : ".PP\nDiscord defines more flags above bit 32.\n" +
+                                man_labels(groups.setting) +
+                                "sets those its entry names; no other level's value sets any.\n";
+    if (!groups.through_administrator.empty()) {
+        out += man_labels(groups.through_administrator) +
                "gets them only through ADMINISTRATOR, which implies every permission.\n";
     }
-    if (!without_any.empty()) {
+    if (!groups.without_any.empty()) {
         std::vector<std::string> lacking;
         lacking.reserve(notable_later_flags.size());
         for (const auto& flag : notable_later_flags) {
-            lacking.push_back(std::string(flag.lacking) + " (" + std::string(flag.name) + ")");
+            lacking.push_back(std::string(flag.lacking) + " (" + std::string(name_of(flag.bit)) +
+                              ")");
         }
-        const std::string_view which = without_any.size() == 2 ? "either" : "any of them";
-        out += man_labels(without_any);
+        const std::string_view which = groups.without_any.size() == 2 ? "either" : "any of them";
+        out += man_labels(groups.without_any);
         out += filled("grant none of them: a bot invited with " + std::string(which) + " cannot " +
                       joined(lacking, "or") + ".");
     }
@@ -322,11 +357,6 @@ int main(int argc, char** argv) {
     if (format != "--readme" && format != "--man") {
         (void)std::fputs("usage: permission_table --readme | --man\n", stderr);
         return 2;
-    }
-    for (const auto& level : torvikan::access_levels) {
-        if (torvikan::permission_value(level) >> flags.size() != 0) {
-            return 1;  // a granted bit without a name
-        }
     }
     const std::string text = format == "--man" ? man_entries() : readme_table();
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&

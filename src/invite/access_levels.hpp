@@ -26,12 +26,13 @@ struct access_level {
     std::string_view tail;
 };
 
-// In the order in which the prompt names them.
-inline constexpr std::array<access_level, 3> access_levels{{
+// In the order in which the prompt names them. A new row is a new level:
+// the prompt, the lookup and the permission tables all come from here.
+inline constexpr auto access_levels = std::to_array<access_level>({
     {"ADMIN", as2},
     {"NORMAL", asn3},
     {"KICK-BAN", asn4},
-}};
+});
 
 // The level whose label equals the text exactly, or nullptr.
 const access_level* find_access_level(std::string_view text) noexcept;

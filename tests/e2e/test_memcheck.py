@@ -1,25 +1,28 @@
 """One full cycle under valgrind's memcheck: no errors, no leaks."""
 
+import os
 import shutil
 import subprocess
-import sys
 import unittest
 
 from harness import BINARY, FAILURE, LAUNCHER, cycle, last_prompt
 
 MEMCHECK_FOUND_ERRORS = 99
+VALGRIND = shutil.which("valgrind")
+# CI sets this, so that a runner without valgrind fails instead of skipping.
+# Elsewhere there may be none: valgrind supports only some processors and
+# systems (none on macOS on Apple silicon).
+REQUIRED = os.environ.get("TORVIKAN_REQUIRE_VALGRIND") == "1"
 
 
-# Required on Linux; elsewhere (macOS on Apple silicon) there may be none.
-@unittest.skipUnless(shutil.which("valgrind") or sys.platform.startswith("linux"),
-                     "no valgrind on this system")
 @unittest.skipIf(LAUNCHER, "valgrind runs programs for this machine alone, not an emulator's")
+@unittest.skipUnless(VALGRIND or REQUIRED,
+                     "no valgrind on PATH (TORVIKAN_REQUIRE_VALGRIND=1 makes that a failure)")
 class Memcheck(unittest.TestCase):
     def test_one_cycle_with_a_link_has_no_errors_and_frees_everything(self):
-        valgrind = shutil.which("valgrind")
-        self.assertIsNotNone(valgrind, "valgrind is needed for this test")
+        self.assertIsNotNone(VALGRIND, "TORVIKAN_REQUIRE_VALGRIND is set and valgrind is not on PATH")
         done = subprocess.run(
-            [valgrind, "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=all",
+            [VALGRIND, "--error-exitcode=99", "--leak-check=full", "--show-leak-kinds=all",
              "--errors-for-leak-kinds=all", "--track-fds=yes", BINARY],
             input=b"42\r\nKICK-BAN\r\n", capture_output=True, timeout=60)
         log = done.stderr.decode(errors="replace")
