@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,21 @@ std::chrono::nanoseconds monotonic_now() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+}
+
+// Whether the two descriptors are one terminal, file or pipe. A terminal
+// (any character device) is known by its device number, which every name
+// and every opening of it shares.
+bool same_stream(int first, int second) {
+    struct stat one {};
+    struct stat other {};
+    if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) {
+        return false;
+    }
+    if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) {
+        return one.st_rdev == other.st_rdev;
+    }
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // The console on file descriptors 0 and 1 and the monotonic clock. Writes
@@ -62,10 +78,11 @@ public:
 
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
-    // A terminal leaves the cursor where the input ended: after the prompt,
-    // or after what was typed before Ctrl-D.
-    [[nodiscard]] bool stop_needs_fresh_line() const override {
-        return ::isatty(STDERR_FILENO) == 1;
+    // A terminal leaves the cursor where the input ended, after the prompt
+    // or after what was typed before Ctrl-D: it never ends the line itself.
+    [[nodiscard]] output_streams outputs() const override {
+        return {.output_on_terminal = ::isatty(STDOUT_FILENO) == 1,
+                .error_is_output = same_stream(STDOUT_FILENO, STDERR_FILENO)};
     }
 
 private:
