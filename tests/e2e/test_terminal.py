@@ -156,7 +156,11 @@ class Outputs:
         received = {fd: bytearray() for fd in self.to_read}
         open_ends = set(self.to_read)
         while open_ends:  # each reaches its end when the program has ended
-            for fd in select.select(list(open_ends), [], [], 10)[0]:
+            ready = select.select(list(open_ends), [], [], 10)[0]
+            if not ready:
+                process.kill()
+                raise AssertionError(f"still running after 10 s; read {received}")
+            for fd in ready:
                 chunk = read_chunk(fd, 0)
                 received[fd] += chunk or b""
                 if not chunk:
@@ -215,23 +219,24 @@ class PromptLineAtTheStop(unittest.TestCase):
             return both, both
         return held(stdout, output), held(stderr, error)
 
-    def check(self, stdin, at_stop: int):
-        for stdout, stderr, tail, *on_error in self.CASES:
+    def check(self, stdin, failed_read: bool):
+        for stdout, stderr, tail, at_end, at_failed_read in self.CASES:
             with self.subTest(stdout=stdout, stderr=stderr):
                 outputs = Outputs(stdout, stderr)
                 self.addCleanup(outputs.close)
-                *held, status = outputs.run(stdin)
+                on_stdout, on_stderr, status = outputs.run(stdin)
                 self.assertEqual(status, FAILURE)
-                self.assertEqual(tuple(held), self.expected(stdout, stderr, self.PROMPT + tail,
-                                                            on_error[at_stop]))
+                error = at_failed_read if failed_read else at_end
+                self.assertEqual((on_stdout, on_stderr),
+                                 self.expected(stdout, stderr, self.PROMPT + tail, error))
 
     def test_at_the_end_of_input(self):
-        self.check(subprocess.DEVNULL, 0)
+        self.check(subprocess.DEVNULL, failed_read=False)
 
     def test_at_a_failed_read(self):
         directory = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
         self.addCleanup(os.close, directory)
-        self.check(directory, 1)
+        self.check(directory, failed_read=True)
 
 
 if __name__ == "__main__":

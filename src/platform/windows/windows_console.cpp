@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -164,17 +165,21 @@ output_stream& standard_error() {
 }
 
 // Whether two handles are one file or pipe: the same handle, or the same
-// file by its volume and index (which a pipe may not have).
+// file identifier on the same volume. Windows 7 has no identifiers, and a
+// pipe may have none; then only the same handle counts.
 bool same_file(HANDLE first, HANDLE second) {
     if (first == second) {
         return true;
     }
-    BY_HANDLE_FILE_INFORMATION one{};
-    BY_HANDLE_FILE_INFORMATION other{};
-    return GetFileInformationByHandle(first, &one) != 0 &&
-           GetFileInformationByHandle(second, &other) != 0 &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+    FILE_ID_INFO one{};
+    FILE_ID_INFO other{};
+    const bool identified =
+        GetFileInformationByHandleEx(first, FileIdInfo, &one, sizeof one) != 0 &&
+        GetFileInformationByHandleEx(second, FileIdInfo, &other, sizeof other) != 0;
+    const FILE_ID_128 none{};
+    return identified && std::memcmp(&one.FileId, &none, sizeof none) != 0 &&
+           one.VolumeSerialNumber == other.VolumeSerialNumber &&
+           std::memcmp(&one.FileId, &other.FileId, sizeof one.FileId) == 0;
 }
 
 // What the system says about an error, in UTF-8, to end a line with.
