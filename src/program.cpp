@@ -12,27 +12,65 @@ namespace torvikan {
 namespace {
 
 // Runs the dialogue until it stops and says why; the console is gone, and
-// its buffers freed, when this returns.
+// its buffers freed, when this returns. A line end on standard output goes
+// to a terminal, to end the prompt's line: a failure to write it changes
+// nothing.
 void run_and_report() {
     const std::unique_ptr<system_console> io = open_system_console();
     const dialogue_end end = run_cycles(*io);
-    write_error(stop_message(end, io->stop_needs_fresh_line(), io->failure_reason()));
+    const stop_message message = compose_stop_message(end, io->outputs(), io->failure_reason());
+    if (!message.on_output.empty()) {
+        static_cast<void>(io->write({message.on_output}));
+    }
+    write_error(message.on_error);
+}
+
+// Where the line of the prompt the dialogue stopped at is ended.
+enum class line_end_place { nowhere, on_output, on_error };
+
+line_end_place prompt_line_end(dialogue_end end, const output_streams& streams) {
+    if (end == dialogue_end::write_failed) {
+        return line_end_place::nowhere;  // stopped in a write, not at a prompt
+    }
+    if (streams.output_on_terminal) {
+        if (streams.prompt_line_ended) {
+            return line_end_place::nowhere;
+        }
+        return streams.error_is_output ? line_end_place::on_error : line_end_place::on_output;
+    }
+    const bool message_follows_prompt = streams.error_is_output && end == dialogue_end::read_failed;
+    return message_follows_prompt ? line_end_place::on_error : line_end_place::nowhere;
+}
+
+// What a message says before the reason; input that ends gets none.
+std::string_view failure_words(dialogue_end end) {
+    switch (end) {
+        case dialogue_end::input_ended:
+            return "";
+        case dialogue_end::read_failed:
+            return "torvikan: cannot read standard input: ";
+        case dialogue_end::write_failed:
+            break;
+    }
+    return "torvikan: cannot write standard output: ";
 }
 
 }  // namespace
 
-std::string stop_message(dialogue_end end, bool needs_fresh_line, std::string_view reason) {
-    const std::string_view fresh_line = needs_fresh_line ? "\n" : "";
-    switch (end) {
-        case dialogue_end::input_ended:
-            return std::string(fresh_line);
-        case dialogue_end::read_failed:
-            return std::string(fresh_line) +
-                   "torvikan: cannot read standard input: " + std::string(reason) + "\n";
-        case dialogue_end::write_failed:
-            break;
+stop_message compose_stop_message(dialogue_end end, const output_streams& streams,
+                                  std::string_view reason) {
+    const line_end_place line_end = prompt_line_end(end, streams);
+    stop_message message;
+    if (line_end == line_end_place::on_output) {
+        message.on_output += '\n';
     }
-    return "torvikan: cannot write standard output: " + std::string(reason) + "\n";
+    if (line_end == line_end_place::on_error) {
+        message.on_error += '\n';
+    }
+    if (const std::string_view words = failure_words(end); !words.empty()) {
+        message.on_error.append(words).append(reason).append("\n");
+    }
+    return message;
 }
 
 void run_dialogue() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dialogue/dialogue.hpp"
+#include "platform/system_console.hpp"
 
 namespace torvikan {
 
@@ -12,11 +13,20 @@ namespace torvikan {
 // failure status.
 [[noreturn]] void run_dialogue();
 
-// What to write on standard error when the dialogue has stopped, `reason`
-// being the system's words for a failed read or write. Input that ends is
-// the normal way out and gets no message; when `needs_fresh_line` (a
-// terminal whose cursor may be on the line of the prompt the dialogue
-// stopped at), a line end first moves what follows off that line.
-std::string stop_message(dialogue_end end, bool needs_fresh_line, std::string_view reason);
+// What the program writes when the dialogue has stopped.
+struct stop_message {
+    std::string on_output;  // a line end, or nothing
+    std::string on_error;   // a line end, the reason's line, both, or nothing
+};
+
+// What to write when the dialogue has stopped, `reason` being the system's
+// words for a failed read or write. Input that ends is the normal way out
+// and gets no words. A dialogue stopped at a prompt may leave the cursor on
+// the prompt's line, so that line is ended where the user sees it: on
+// standard error when that is the same terminal, else on standard output.
+// A file or pipe never gets a line end of its own, but a message into the
+// same file or pipe as the prompt starts on a line of its own.
+stop_message compose_stop_message(dialogue_end end, const output_streams& streams,
+                                  std::string_view reason);
 
 }  // namespace torvikan

@@ -11,16 +11,27 @@ namespace torvikan {
 // What each platform supplies, in platform/posix/ or platform/windows/; the
 // rest of the program is the same everywhere.
 
+// What the process's standard output and standard error are, as far as the
+// line of the prompt the dialogue stopped at goes.
+struct output_streams {
+    // A terminal or console shows standard output.
+    bool output_on_terminal = false;
+    // Standard error is the very terminal, file or pipe of standard output.
+    bool error_is_output = false;
+    // The terminal has ended the prompt's line itself: Windows' console
+    // after Ctrl-Z then Enter.
+    bool prompt_line_ended = false;
+};
+
 // The console of the running program, on the process's standard streams.
 class system_console : public console {
 public:
     // The system's words for why the last read or write failed.
     [[nodiscard]] virtual std::string failure_reason() const = 0;
 
-    // Whether a message on standard error needs a line end first to stand
-    // on a line of its own: standard error is a terminal or console, and
-    // the cursor may still be on the line of a prompt.
-    [[nodiscard]] virtual bool stop_needs_fresh_line() const = 0;
+    // What standard output and standard error are, found out when the
+    // dialogue has stopped.
+    [[nodiscard]] virtual output_streams outputs() const = 0;
 };
 
 std::unique_ptr<system_console> open_system_console();

@@ -105,15 +105,23 @@ class ResourceLimits(unittest.TestCase):
 
     def test_past_the_cpu_time_limit(self):
         # The kernel sends SIGXCPU when the process passes its soft limit;
-        # sent here at a prompt, it does not take a second of burnt CPU.
-        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        read_until(process.stdout.fileno(), ID_PROMPT, bytearray(), 5)
-        process.send_signal(signal.SIGXCPU)
-        output, diagnostic = process.communicate(timeout=5)
-        self.assertEqual(diagnostic, b"torvikan: CPU time limit exceeded\n")
-        self.assertEqual(output, b"")
-        self.assertEqual(process.returncode, FAILURE)
+        # sent here at a prompt, it does not take a second of burnt CPU. A
+        # parent may have blocked the signals the program meets, and the
+        # mask is inherited: blocked, SIGXCPU would wait for the hard limit's
+        # SIGKILL (here the program would end at the input's end instead).
+        masks = {"as the system starts it": set(),
+                 "with the signals it meets blocked": {signal.SIGXCPU, signal.SIGPIPE, signal.SIGXFSZ}}
+        for inherited, blocked in masks.items():
+            with self.subTest(inherited):
+                process = subprocess.Popen(
+                    COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    preexec_fn=lambda blocked=blocked: signal.pthread_sigmask(signal.SIG_BLOCK, blocked))
+                read_until(process.stdout.fileno(), ID_PROMPT, bytearray(), 5)
+                process.send_signal(signal.SIGXCPU)
+                output, diagnostic = process.communicate(timeout=5)
+                self.assertEqual(diagnostic, b"torvikan: CPU time limit exceeded\n")
+                self.assertEqual(output, b"")
+                self.assertEqual(process.returncode, FAILURE)
 
 
 class OddLines(unittest.TestCase):

@@ -224,6 +224,19 @@ class FailedReads(unittest.TestCase):
                          + reason(errno.EISDIR, b"Invalid function") + b"\n")
         self.assertEqual(done.status, FAILURE)
 
+    # `2>&1`: the prompt's line is not ended in the pipe, but the message
+    # into it starts a line of its own. (Windows knows the same pipe by its
+    # handle, or by the file identifier that wine gives it.)
+    def test_a_message_into_the_pipe_of_the_prompt_starts_a_line(self):
+        fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            done = run(fd, stderr=subprocess.STDOUT)
+        finally:
+            os.close(fd)
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT + b"\ntorvikan: cannot read standard input: "
+                         + reason(errno.EISDIR, b"Invalid function") + b"\n")
+        self.assertEqual(done.status, FAILURE)
+
     # Windows has its own closed input (no standard handle at all), but wine
     # cannot make it: it takes the free descriptor 0 for a socket of its own.
     @posix_only("wine reuses a closed descriptor 0")

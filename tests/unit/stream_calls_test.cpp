@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "program.hpp"
 #include "scripted_stream.hpp"
 
 namespace torvikan {
@@ -210,11 +211,52 @@ TEST(write_all, goes_on_through_a_console_that_takes_one_unit_at_a_time) {
     EXPECT_EQ(console.all_taken(), u"😀a");
 }
 
-TEST(stop_needs_fresh_line, only_on_a_console_whose_cursor_may_be_on_a_prompt) {
-    EXPECT_TRUE(stop_needs_fresh_line(true, false));
-    EXPECT_FALSE(stop_needs_fresh_line(true, true)) << "Ctrl-Z then Enter has ended the line";
-    EXPECT_FALSE(stop_needs_fresh_line(false, false));
-    EXPECT_FALSE(stop_needs_fresh_line(false, true));
+// What the program writes at a stop, for the handles Windows gives it: the
+// prompt's line is ended on the console alone, and only a message into the
+// file or pipe of the prompt starts with a line end of its own.
+TEST(windows_output_streams, end_the_prompts_line_on_the_console_alone) {
+    constexpr auto console = stream_kind::console;
+    constexpr auto file = stream_kind::file;  // a file, a pipe or NUL
+    constexpr auto missing = stream_kind::missing;
+    const std::string cannot_read = "torvikan: cannot read standard input: Oops\n";
+    struct handles_case {
+        const char* name;
+        stream_kind output;
+        stream_kind error;
+        bool same_file;
+        bool typed_line_ended;
+        stop_message at_end;
+        stop_message at_failed_read;
+    };
+    const std::vector<handles_case> cases{
+        {"both on the console",
+         console,
+         console,
+         false,
+         false,
+         {"", "\n"},
+         {"", "\n" + cannot_read}},
+        {"Ctrl-Z then Enter", console, console, false, true, {"", ""}, {"", cannot_read}},
+        {"error to a file", console, file, false, false, {"\n", ""}, {"\n", cannot_read}},
+        {"without error", console, missing, false, false, {"\n", ""}, {"\n", cannot_read}},
+        {"output to a file", file, console, false, false, {"", ""}, {"", cannot_read}},
+        {"one file or pipe (2>&1)", file, file, true, false, {"", ""}, {"", "\n" + cannot_read}},
+        {"two files", file, file, false, false, {"", ""}, {"", cannot_read}},
+        {"without output", missing, console, false, false, {"", ""}, {"", cannot_read}},
+        {"without either", missing, missing, true, false, {"", ""}, {"", cannot_read}},
+    };
+    for (const handles_case& c : cases) {
+        const output_streams streams =
+            windows_output_streams(c.output, c.error, c.same_file, c.typed_line_ended);
+        const stop_message at_end =
+            compose_stop_message(dialogue_end::input_ended, streams, "Oops");
+        EXPECT_EQ(at_end.on_output, c.at_end.on_output) << c.name;
+        EXPECT_EQ(at_end.on_error, c.at_end.on_error) << c.name;
+        const stop_message at_failed_read =
+            compose_stop_message(dialogue_end::read_failed, streams, "Oops");
+        EXPECT_EQ(at_failed_read.on_output, c.at_failed_read.on_output) << c.name;
+        EXPECT_EQ(at_failed_read.on_error, c.at_failed_read.on_error) << c.name;
+    }
 }
 
 TEST(trim_system_message, keeps_the_words_alone) {

@@ -1,8 +1,6 @@
-#include <sys/select.h>
-#include <sys/uio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,33 +9,11 @@
 #include <string>
 
 #include "console/line_reader.hpp"
-#include "platform/posix/descriptor_writer.hpp"
+#include "platform/posix/descriptor_io.hpp"
 #include "platform/system_console.hpp"
 
 namespace torvikan {
 namespace {
-
-// More than any write of the dialogue has, and far below IOV_MAX.
-constexpr std::size_t batch_pieces = 8;
-
-enum class readiness { input, output };
-
-// A descriptor left in non-blocking mode by whoever opened it would make an
-// empty or full pipe look like a failure. After EAGAIN this waits until the
-// descriptor is ready, and says whether to try again. select() rather than
-// poll(): macOS's poll() fails at once on a terminal. Descriptors 0 and 1
-// are always below FD_SETSIZE.
-bool ready_after_eagain(int fd, readiness wanted) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        return false;
-    }
-    fd_set descriptors;
-    FD_ZERO(&descriptors);
-    FD_SET(fd, &descriptors);
-    fd_set* const readable = wanted == readiness::input ? &descriptors : nullptr;
-    fd_set* const writable = wanted == readiness::output ? &descriptors : nullptr;
-    return ::select(fd + 1, readable, writable, nullptr, nullptr) >= 0 || errno == EINTR;
-}
 
 // The monotonic clock, which no change of the system's time moves.
 std::chrono::nanoseconds monotonic_now() {
@@ -46,78 +22,20 @@ std::chrono::nanoseconds monotonic_now() {
     return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
 }
 
-// Writes the iovecs, continuing partial and interrupted writes. Returns 0
-// or the errno of the failure.
-int write_vector(int fd, iovec* next, int count) {
-    while (count > 0) {
-        const ssize_t written = ::writev(fd, next, count);
-        if (written < 0) {
-            if (errno == EINTR || ready_after_eagain(fd, readiness::output)) {
-                continue;
-            }
-            return errno;
-        }
-        auto left = static_cast<std::size_t>(written);
-        while (count > 0 && left >= next->iov_len) {
-            left -= next->iov_len;
-            ++next;
-            --count;
-        }
-        if (count > 0) {
-            next->iov_base = static_cast<char*>(next->iov_base) + left;
-            next->iov_len -= left;
-        }
+// Whether the two descriptors are one terminal, file or pipe. A terminal
+// (any character device) is known by its device number, which every name
+// and every opening of it shares.
+bool same_stream(int first, int second) {
+    struct stat one {};
+    struct stat other {};
+    if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) {
+        return false;
     }
-    return 0;
+    if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) {
+        return one.st_rdev == other.st_rdev;
+    }
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
-
-}  // namespace
-
-// The pieces go out in batches of up to `batch_pieces`, each batch in one
-// writev where the kernel takes it whole.
-int write_all(int fd, std::initializer_list<std::string_view> pieces) {
-    std::array<iovec, batch_pieces> batch{};
-    int count = 0;
-    for (const std::string_view piece : pieces) {
-        if (piece.empty()) {
-            continue;
-        }
-        if (count == static_cast<int>(batch.size())) {
-            if (const int error = write_vector(fd, batch.data(), count)) {
-                return error;
-            }
-            count = 0;
-        }
-        batch[static_cast<std::size_t>(count++)] =
-            iovec{const_cast<char*>(piece.data()), piece.size()};
-    }
-    return write_vector(fd, batch.data(), count);
-}
-
-namespace {
-
-// Standard input as the descriptor delivers it, continuing interrupted reads.
-class descriptor_source final : public byte_source {
-public:
-    std::ptrdiff_t read_some(std::span<char> buffer) override {
-        for (;;) {
-            const ssize_t count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
-            if (count >= 0) {
-                return count;
-            }
-            if (errno != EINTR && !ready_after_eagain(STDIN_FILENO, readiness::input)) {
-                error_ = errno;
-                return -1;
-            }
-        }
-    }
-
-    // errno of the read that failed.
-    [[nodiscard]] int error() const noexcept { return error_; }
-
-private:
-    int error_ = 0;
-};
 
 // The console on file descriptors 0 and 1 and the monotonic clock. Writes
 // go straight to the descriptor, so every prompt and line is visible as soon
@@ -160,10 +78,11 @@ public:
 
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
-    // A terminal leaves the cursor where the input ended: after the prompt,
-    // or after what was typed before Ctrl-D.
-    [[nodiscard]] bool stop_needs_fresh_line() const override {
-        return ::isatty(STDERR_FILENO) == 1;
+    // A terminal leaves the cursor where the input ended, after the prompt
+    // or after what was typed before Ctrl-D: it never ends the line itself.
+    [[nodiscard]] output_streams outputs() const override {
+        return {.output_on_terminal = ::isatty(STDOUT_FILENO) == 1,
+                .error_is_output = same_stream(STDOUT_FILENO, STDERR_FILENO)};
     }
 
 private:

@@ -1,8 +1,10 @@
 // How the process meets the limits and signals of a POSIX system.
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "platform/system_console.hpp"
 
@@ -24,10 +26,21 @@ extern "C" void end_past_cpu_limit(int /*signal*/) {
 // (SIGXFSZ) would otherwise kill the process without a word. Ignored, each
 // surfaces as a failed write, which is reported. Interrupts and requests to
 // terminate keep their default action.
+//
+// A signal mask is inherited: a parent that blocked SIGXCPU would hold the
+// message back until the hard limit kills the process. So the signals met
+// here are unblocked, once each has its action, so that one already pending
+// meets that action and not the default.
 void prepare_process() {
     static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     static_cast<void>(std::signal(SIGXCPU, end_past_cpu_limit));
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int number : {SIGPIPE, SIGXFSZ, SIGXCPU}) {
+        sigaddset(&handled, number);
+    }
+    static_cast<void>(::sigprocmask(SIG_UNBLOCK, &handled, nullptr));
 }
 
 }  // namespace torvikan

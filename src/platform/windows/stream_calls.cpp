@@ -134,8 +134,13 @@ std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units
     return write_units(calls, units);
 }
 
-bool stop_needs_fresh_line(bool error_is_console, bool input_ended_on_new_line) noexcept {
-    return error_is_console && !input_ended_on_new_line;
+output_streams windows_output_streams(stream_kind output, stream_kind error, bool same_file,
+                                      bool typed_line_ended) noexcept {
+    const bool both_console = output == stream_kind::console && error == stream_kind::console;
+    const bool one_file = output == stream_kind::file && error == stream_kind::file && same_file;
+    return {.output_on_terminal = output == stream_kind::console,
+            .error_is_output = both_console || one_file,
+            .prompt_line_ended = typed_line_ended};
 }
 
 std::string trim_system_message(std::string message) {

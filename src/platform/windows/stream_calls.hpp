@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/unit_source.hpp"
+#include "platform/system_console.hpp"
 
 namespace torvikan {
 
@@ -134,11 +135,12 @@ std::uint32_t write_all(stream_calls<char>& calls, std::string_view bytes);
 // character is completed before anything else is written.
 std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units);
 
-// Whether a message on standard error needs a line end first to stand on a
-// line of its own: it goes to a console, and the input did not end with a
-// line that the console has already ended (Ctrl-Z then Enter).
-[[nodiscard]] bool stop_needs_fresh_line(bool error_is_console,
-                                         bool input_ended_on_new_line) noexcept;
+// What standard output and standard error are, from what the calls found:
+// the kind of each handle, whether the two are one file or pipe, and
+// whether the console ended the line typed last (Ctrl-Z then Enter). There
+// is one console, so two console handles are the same.
+[[nodiscard]] output_streams windows_output_streams(stream_kind output, stream_kind error,
+                                                    bool same_file, bool typed_line_ended) noexcept;
 
 // A message of the system's (FormatMessageW's) as the end of a line of the
 // program's: without the full stop, spaces and line end it comes with.

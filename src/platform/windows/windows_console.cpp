@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -143,7 +144,8 @@ public:
         return text_.write(pieces, staging);
     }
 
-    [[nodiscard]] bool is_console() const noexcept { return kind_ == stream_kind::console; }
+    [[nodiscard]] HANDLE handle() const noexcept { return handle_; }
+    [[nodiscard]] stream_kind kind() const noexcept { return kind_; }
 
 private:
     HANDLE handle_;
@@ -155,11 +157,29 @@ private:
 };
 
 // Standard error, found out once: whether it is a console takes a probe of
-// the handle, which both the stop message and the question whether it needs
-// a fresh line would otherwise make.
+// the handle, which both the stop message and the question where the
+// prompt's line is ended would otherwise make.
 output_stream& standard_error() {
     static output_stream stream(STD_ERROR_HANDLE);
     return stream;
+}
+
+// Whether two handles are one file or pipe: the same handle, or the same
+// file identifier on the same volume. Windows 7 has no identifiers, and a
+// pipe may have none; then only the same handle counts.
+bool same_file(HANDLE first, HANDLE second) {
+    if (first == second) {
+        return true;
+    }
+    FILE_ID_INFO one{};
+    FILE_ID_INFO other{};
+    const bool identified =
+        GetFileInformationByHandleEx(first, FileIdInfo, &one, sizeof one) != 0 &&
+        GetFileInformationByHandleEx(second, FileIdInfo, &other, sizeof other) != 0;
+    const FILE_ID_128 none{};
+    return identified && std::memcmp(&one.FileId, &none, sizeof none) != 0 &&
+           one.VolumeSerialNumber == other.VolumeSerialNumber &&
+           std::memcmp(&one.FileId, &other.FileId, sizeof one.FileId) == 0;
 }
 
 // What the system says about an error, in UTF-8, to end a line with.
@@ -223,10 +243,12 @@ public:
 
     [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
 
-    [[nodiscard]] bool stop_needs_fresh_line() const override {
+    [[nodiscard]] output_streams outputs() const override {
+        const output_stream& error = standard_error();
         const bool typed_line_ended =
             in_kind_ == stream_kind::console && typed_.ended_on_new_line();
-        return torvikan::stop_needs_fresh_line(standard_error().is_console(), typed_line_ended);
+        return windows_output_streams(
+            out_.kind(), error.kind(), same_file(out_.handle(), error.handle()), typed_line_ended);
     }
 
 private:

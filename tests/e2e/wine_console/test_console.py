@@ -16,7 +16,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import COUNTDOWN_SECONDS, CREATE, FAILURE, HEAD, ID_PROMPT, LEVEL_PROMPT, link  # noqa: E402
+from harness import (BANNER, COUNTDOWN_SECONDS, CREATE, FAILURE, HEAD, ID_PROMPT,  # noqa: E402
+                     LEVEL_PROMPT, link)
 from on_screen import BANNER_ROWS, BELOW_CREATE_ROW, CREATE_ROW, ID, LEVEL, STEP_ROWS  # noqa: E402
 from wine_console import (  # noqa: E402
     CODE_PAGES, CTRL_Z_REACHES_THE_CONSOLE, EXE, STARTUP_SECONDS, WineConsole, torvikan,
@@ -156,12 +157,29 @@ class Console(unittest.TestCase):
         self.assert_ends_at_once(console)
         self.assertNotIn(STEP_ROWS[-1], rows_after(console.rows(), CREATE_ROW), "the countdown went on")
 
-    def test_input_that_ends_stops_the_program_with_failure_and_a_line_end(self):
-        # Input from a file, with the output still on the console.
-        console = self.start(torvikan() + " </dev/null")
-        self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
-        # The shell's own "[status N]" starts a row: the program ended its line.
-        self.assertEqual(console.rows(), BANNER_ROWS + [ID.rstrip(), f"[status {FAILURE}]"])
+    def test_input_that_ends_stops_the_program_with_failure_and_a_line_end_on_the_console(self):
+        # Input from a file. The shell's own "[status N]" starts a row: the
+        # prompt's line was ended on the console, through standard error
+        # when that is the console too, else through standard output; a file
+        # gets no line end of its own, and a console that shows nothing of
+        # the program no empty row.
+        folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-ends-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        output, error = folder / "output", folder / "error"
+        cases = {  # where the output and the error go, and the rows the console shows
+            "both on the console": ("", BANNER_ROWS + [ID.rstrip()]),
+            "error to a file": (f" 2>{error}", BANNER_ROWS + [ID.rstrip()]),
+            "output to a file": (f" >{output}", []),
+        }
+        consoles = {what: self.start(torvikan() + " </dev/null" + redirect, name=f"-{n}")
+                    for n, (what, (redirect, _)) in enumerate(cases.items())}
+        for what, (_, rows) in cases.items():
+            with self.subTest(what):
+                console = consoles[what]
+                self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
+                self.assertEqual(console.rows(), rows + [f"[status {FAILURE}]"])
+        self.assertEqual(error.read_bytes(), b"")
+        self.assertEqual(output.read_bytes(), (BANNER + ID_PROMPT).replace(b"\n", b"\r\n"))
 
     def test_ctrl_z_then_enter_at_a_line_start_ends_the_input(self):
         console = self.start(CTRL_Z_REACHES_THE_CONSOLE + torvikan())

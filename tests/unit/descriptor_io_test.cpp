@@ -1,4 +1,4 @@
-#include "platform/posix/descriptor_writer.hpp"
+#include "platform/posix/descriptor_io.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,6 +73,24 @@ TEST(write_all, reports_the_errno_of_a_failed_write) {
     ASSERT_GE(closed, 0);
     ::close(closed);
     EXPECT_EQ(write_all(closed, {"a", "b"}), EBADF);
+}
+
+// A file system that accepts nothing: a write takes no byte of a request
+// that is not empty. Were it called again, it would fail with EIO rather
+// than let a test that tries again for ever hang.
+int writes_offered = 0;
+ssize_t take_nothing(int /*fd*/, const iovec* /*pieces*/, int /*count*/) {
+    if (++writes_offered > 1) {
+        errno = EIO;
+        return -1;
+    }
+    return 0;
+}
+
+TEST(write_all, fails_as_a_full_device_when_a_write_takes_nothing) {
+    writes_offered = 0;
+    EXPECT_EQ(write_all(STDOUT_FILENO, {"ID: "}, take_nothing), ENOSPC);
+    EXPECT_EQ(writes_offered, 1);
 }
 
 }  // namespace
