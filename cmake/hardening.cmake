@@ -12,20 +12,26 @@ if(TORVIKAN_HARDEN AND NOT TORVIKAN_SANITIZE AND NOT WIN32)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-    include(CheckCXXSourceCompiles)
-    set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=3 -Werror")
-    check_cxx_source_compiles("#include <cstring>\nint main() {}" TORVIKAN_HAS_FORTIFY_3)
-    unset(CMAKE_REQUIRED_FLAGS)
-    if(TORVIKAN_HAS_FORTIFY_3)
-        set(fortify_level 3)
-    else()
-        set(fortify_level 2)
+    # A distribution's build flags (CXXFLAGS; Debian's CMake builds add its
+    # CPPFLAGS there) may choose the stack protector and the fortify level
+    # themselves. Where they do, theirs stand: ours come later on the command
+    # line and would win.
+    if(NOT CMAKE_CXX_FLAGS MATCHES "-f(no-)?stack-protector")
+        add_compile_options(-fstack-protector-strong)
     endif()
-
-    add_compile_options(
-        -fstack-protector-strong
+    if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+        include(CheckCXXSourceCompiles)
+        set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=3 -Werror")
+        check_cxx_source_compiles("#include <cstring>\nint main() {}" TORVIKAN_HAS_FORTIFY_3)
+        unset(CMAKE_REQUIRED_FLAGS)
+        if(TORVIKAN_HAS_FORTIFY_3)
+            set(fortify_level 3)
+        else()
+            set(fortify_level 2)
+        endif()
         # glibc fortifies only optimised code and warns otherwise.
-        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
+        add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
+    endif()
     # GNU ld's and lld's words for ELF; Apple's linker rejects them.
     if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
         add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)

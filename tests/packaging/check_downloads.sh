@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks every download that packaging/dist made, the files that ship, once:
-#   - DIST holds exactly the .deb and .tar.gz for x86-64 and arm64 Linux, the
-#     Windows zip and SHA256SUMS, whose sums hold;
+#   - DIST holds exactly the source archive, the .deb and .tar.gz for x86-64
+#     and arm64 Linux, the Windows zip, the Scoop manifest and the three
+#     winget manifests, and SHA256SUMS, whose sums hold;
+#   - the source archive: the last commit's files in one folder, at its time
+#     (check_source_archive.py);
 #   - each .deb: its fields, Architecture, files and lintian (check_deb.sh);
 #   - each archive: one folder, its files and modes, the program runs, the
 #     arm64 one under qemu-aarch64 (check_archive.py);
@@ -10,6 +13,8 @@
 #     check reads symbols that stripping takes away, so it checks the
 #     unstripped build, with the flags it was compiled with;
 #   - torvikan.exe's version resource and manifest, in the zip;
+#   - the Scoop and winget manifests, against the zip and SHA256SUMS
+#     (check_manifests.py);
 #   - a plain `cmake --install` of the x86-64 Linux build, as a user who
 #     builds from source makes one (check_install.sh);
 #   - and then that these checks catch a faulty copy of a download
@@ -29,8 +34,14 @@ fail() {
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
 [[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
-expected=(SHA256SUMS "torvikan-$version-aarch64-linux.tar.gz" "torvikan-$version-x86_64-linux.tar.gz"
-          "torvikan-$version-x86_64-windows.zip" "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb")
+# The winget manifests are named for the repository's owner, which
+# check_manifests.py holds to the rest.
+winget_identifier=$(cd "$dist" && echo *.torvikan.installer.yaml)
+winget_identifier=${winget_identifier%.installer.yaml}
+expected=(SHA256SUMS "torvikan-$version.tar.gz" "torvikan-$version-aarch64-linux.tar.gz"
+          "torvikan-$version-x86_64-linux.tar.gz" "torvikan-$version-x86_64-windows.zip"
+          "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb" torvikan.json
+          "$winget_identifier.yaml" "$winget_identifier.installer.yaml" "$winget_identifier.locale.en-US.yaml")
 found=$(cd "$dist" && LC_ALL=C ls -A)
 [[ $found == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
     fail "$dist should hold exactly: ${expected[*]}; it holds: ${found//$'\n'/ }"
@@ -38,6 +49,9 @@ summed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
 [[ $summed == "$(printf '%s\n' "${expected[@]:1}" | LC_ALL=C sort)" ]] ||
     fail "SHA256SUMS does not list every download once"
 (cd "$dist" && sha256sum -c SHA256SUMS)
+
+printf '\n--- the source archive\n'
+python3 $here/check_source_archive.py "$dist/torvikan-$version.tar.gz"
 
 # The bytes the build's own strip makes of FILE; a PE header holds a time,
 # which is SOURCE_DATE_EPOCH's, as in the unstripped program's header.
@@ -96,6 +110,9 @@ echo "torvikan.exe: $description"
     fail "torvikan.exe is not a 64-bit console program: $description"
 # Debian's python3-pefile imports under the system's interpreter.
 /usr/bin/python3 $here/check_windows_version.py "$work/windows/$name/torvikan.exe" "$version"
+
+printf '\n--- the Scoop and winget manifests\n'
+/usr/bin/python3 $here/check_manifests.py "$dist"
 
 printf '\n--- a plain install\n'
 bash $here/check_install.sh build/dist/x86_64-linux

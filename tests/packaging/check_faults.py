@@ -1,15 +1,18 @@
 """Shows that the download checks catch what they are for: from the good
 downloads in DIST it makes faulty copies, one fault each, and runs
-check_archive.py or check_deb.sh on each. Every one must fail and name the
-fault. Prints one line per case and exits with status 1 when a check lets a
-fault through.
+check_archive.py, check_deb.sh, check_source_archive.py or
+check_manifests.py on each. Every one must fail and name the fault. Prints
+one line per case and exits with status 1 when a check lets a fault through.
 
 usage: check_faults.py DIST VERSION
 """
 
+import glob
+import hashlib
 import io
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -19,10 +22,15 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def rewrite_tar(source: str, target: str, change) -> None:
+def rewrite_tar(source: str, target: str, change, added=()) -> None:
     """Copies a .tar.gz, each member through change(member, data), which
-    returns the (member, data) to write or None to leave it out."""
+    returns the (member, data) to write or None to leave it out, and then
+    the (name, data) files in ADDED."""
     with tarfile.open(source, "r:gz") as old, tarfile.open(target, "w:gz") as new:
+        for name, data in added:
+            member = tarfile.TarInfo(name)
+            member.size = len(data)
+            new.addfile(member, io.BytesIO(data))
         for member in old.getmembers():
             data = old.extractfile(member).read() if member.isfile() else None
             changed = change(member, data)
@@ -127,6 +135,95 @@ def deb_cases(dist: str, version: str, work: str):
                ["bash", f"{HERE}/check_deb.sh", faulty], said)
 
 
+def source_cases(dist: str, version: str, work: str):
+    """The source archive with a file of a build, without a source, with
+    other bytes or another time in a file, with a file outside its folder,
+    and under another version's name."""
+    top = f"torvikan-{version}"
+    good = os.path.join(dist, f"{top}.tar.gz")
+
+    def changed(path: str, **fields):
+        def change(member, data):
+            if member.name == f"{top}/{path}":
+                for field, value in fields.items():
+                    if field == "data":
+                        data = value(data)
+                    else:
+                        setattr(member, field, value)
+            return member, data
+        return change
+
+    def unchanged(member, data):
+        return member, data
+
+    cases = [
+        ("build/CMakeCache.txt added", unchanged, [(f"{top}/build/CMakeCache.txt", b"CMAKE_BUILD_TYPE:STRING=\n")],
+         "holds files the commit does not: ['build/CMakeCache.txt']"),
+        ("src/main.cpp missing", without("src/main.cpp"), [], "lacks files of the commit: ['src/main.cpp']"),
+        ("CR LF line ends in CMakeLists.txt", changed("CMakeLists.txt", data=lambda d: d.replace(b"\n", b"\r\n")), [],
+         "CMakeLists.txt differs from the commit's"),
+        ("LICENSE dated 1970", changed("LICENSE", mtime=0), [], "has the time 0"),
+        ("LICENSE outside the folder", changed("LICENSE", name="LICENSE"), [], "LICENSE is outside the one folder"),
+    ]
+    for description, change, added, said in cases:
+        folder = os.path.join(work, "source-" + description.replace(" ", "-").replace("/", "-"))
+        os.makedirs(folder)
+        faulty = os.path.join(folder, f"{top}.tar.gz")
+        rewrite_tar(good, faulty, change, added)
+        yield f"{top}.tar.gz with {description}", ["python3", f"{HERE}/check_source_archive.py", faulty], said
+
+    folder = os.path.join(work, "source-renamed")
+    os.makedirs(folder)
+    renamed = os.path.join(folder, "torvikan-0.9.0.tar.gz")
+    shutil.copyfile(good, renamed)
+    yield f"{top}.tar.gz named for 0.9.0", ["python3", f"{HERE}/check_source_archive.py", renamed], \
+        f"is not named {top}.tar.gz"
+
+
+def sha256_of(path: str) -> str:
+    with open(path, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
+def manifest_cases(dist: str, version: str, work: str):
+    """The Scoop and winget manifests, each with one thing wrong, beside the
+    good zip and SHA256SUMS."""
+    windows = f"torvikan-{version}-x86_64-windows"
+    manifests = ["torvikan.json", *sorted(os.path.basename(path) for path in glob.glob(f"{dist}/*.torvikan*.yaml"))]
+    installer = next(name for name in manifests if name.endswith(".installer.yaml"))
+    locale = next(name for name in manifests if name.endswith(".locale.en-US.yaml"))
+    zip_hash = sha256_of(os.path.join(dist, f"{windows}.zip"))
+    other_hash = sha256_of(os.path.join(dist, f"torvikan-{version}-x86_64-linux.tar.gz"))
+    cases = [
+        ("torvikan.json with another download's hash", "torvikan.json", zip_hash, other_hash, "torvikan.json: hash"),
+        ("torvikan.json with an extract_dir not in the zip", "torvikan.json", f'"extract_dir": "{windows}"',
+         f'"extract_dir": "torvikan-{version}"', "extract_dir torvikan-"),
+        ("torvikan.json of another version", "torvikan.json", f'"version": "{version}"', '"version": "0.9.0"',
+         "torvikan.json: version 0.9.0"),
+        ("torvikan.json naming a release tag without its v", "torvikan.json", f"/download/v{version}/",
+         f"/download/{version}/", "torvikan.json: url"),
+        ("torvikan.json whose autoupdate regex wants one space", "torvikan.json", r"\\s+", " ",
+         "autoupdate hash regex"),
+        (f"{installer} with a program path not in the zip", installer, f"{windows}\\", f"{windows}\\bin\\",
+         "RelativeFilePath"),
+        (f"{installer} with another download's hash", installer, zip_hash.upper(), other_hash.upper(),
+         "InstallerSha256"),
+        (f"{locale} of another version", locale, f"PackageVersion: '{version}'", "PackageVersion: '0.9.0'",
+         f"{locale}: PackageVersion '0.9.0'"),
+    ]
+    for number, (description, name, good, bad, said) in enumerate(cases):
+        folder = os.path.join(work, f"manifests-{number}")
+        os.makedirs(folder)
+        for file in [f"{windows}.zip", "SHA256SUMS", *manifests]:
+            shutil.copyfile(os.path.join(dist, file), os.path.join(folder, file))
+        with open(os.path.join(folder, name), encoding="utf-8") as file:
+            text = file.read()
+        assert good in text, f"{name} holds no {good}"
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as file:
+            file.write(text.replace(good, bad))
+        yield description, ["/usr/bin/python3", f"{HERE}/check_manifests.py", folder], said
+
+
 def main() -> int:
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -134,7 +231,8 @@ def main() -> int:
     dist, version = sys.argv[1:]
     let_through = 0
     with tempfile.TemporaryDirectory() as work:
-        cases = [*archive_cases(dist, version, work), *deb_cases(dist, version, work)]
+        cases = [*archive_cases(dist, version, work), *deb_cases(dist, version, work),
+                 *source_cases(dist, version, work), *manifest_cases(dist, version, work)]
         for description, command, said in cases:
             run = subprocess.run(command, capture_output=True, text=True)
             caught = run.returncode != 0 and said in run.stderr

@@ -16,8 +16,10 @@ work=$(mktemp -d -p "$parent")
 trap 'rm -rf "$work"' EXIT
 copy=$work/copy
 # Both runs take the last commit's time. The first finds it through git, as
-# a release does; the copy is not a git checkout, so it is told.
+# a release does; the copy is not a git checkout, so it is told, and its
+# source archive is made from this checkout's history (GIT_DIR).
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+git_dir=$(git rev-parse --absolute-git-dir)
 
 echo "first run: $source_dir, umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
 (umask 0022 && TZ=UTC LC_ALL=C.UTF-8 packaging/dist >"$work/first.log") ||
@@ -35,7 +37,7 @@ if localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" 2>/dev/null; then
 fi
 echo "second run: $copy, umask 0002, TZ=Pacific/Kiritimati, ${other_locale[*]}"
 (cd "$copy" && umask 0002 &&
-    env SOURCE_DATE_EPOCH="$epoch" TZ=Pacific/Kiritimati "${other_locale[@]}" \
+    env SOURCE_DATE_EPOCH="$epoch" GIT_DIR="$git_dir" TZ=Pacific/Kiritimati "${other_locale[@]}" \
         packaging/dist >"$work/second.log") || { cat "$work/second.log"; exit 1; }
 
 mapfile -t downloads < <(awk '{ print "dist/" $2 }' dist/SHA256SUMS)
