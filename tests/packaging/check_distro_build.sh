@@ -68,7 +68,9 @@ if unshare -n true 2>/dev/null; then
 else
     echo "unshare -n is not allowed here: the tests run with the machine's network"
 fi
-"${offline[@]}" cmake --build build --target test
+# A distribution's build does not ask for valgrind, which it may not have.
+unset TORVIKAN_REQUIRE_VALGRIND
+"${offline[@]}" ctest --test-dir build --parallel 16 --output-on-failure --timeout 300
 echo "skipped:"
 grep -h " \.\.\. skipped ['\"]" build/Testing/Temporary/LastTest.log | sort -u || echo "  none"
 
