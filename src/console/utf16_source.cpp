@@ -28,6 +28,7 @@ void utf16_source::convert(std::string_view bytes) {
 }
 
 void utf16_source::finish() {
+    // A byte left without its second makes no unit: it stands for one U+FFFD.
     const std::u16string_view rest = first_byte_ ? u"\uFFFD" : u"";
     converted_.resize(utf16_to_utf8::max_bytes(rest.size()) + utf16_to_utf8::max_bytes(0));
     std::size_t count = to_utf8_.convert(rest, converted_);

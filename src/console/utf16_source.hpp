@@ -20,9 +20,6 @@ class utf16_source final : public byte_source {
 public:
     enum class byte_order { little_endian, big_endian };
 
-    // The most bytes asked of `source` in one read.
-    static constexpr std::size_t read_bytes = std::size_t{16} * 1024;
-
     // `read_ahead` holds the text's first bytes, already read from
     // `source`; the rest comes from `source`, which must outlive this.
     utf16_source(byte_source& source, byte_order order, std::string_view read_ahead);
@@ -32,6 +29,9 @@ public:
     std::ptrdiff_t read_some(std::span<char> buffer) override;
 
 private:
+    // The most bytes asked of `source` in one read.
+    static constexpr std::size_t read_bytes = std::size_t{16} * 1024;
+
     void convert(std::string_view bytes);
     void finish();
 
