@@ -1,5 +1,7 @@
 #include "console/line_reader.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -8,8 +10,19 @@ namespace {
 
 constexpr std::size_t not_found = std::string_view::npos;
 
-// U+FEFF in UTF-8, which some editors write at the start of a text file.
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+// U+FEFF, which some editors write at the start of a text file: in UTF-8,
+// and in UTF-16 little- and big-endian.
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+constexpr std::string_view utf16le_mark = "\xFF\xFE";
+constexpr std::string_view utf16be_mark = "\xFE\xFF";
+
+// Whether `bytes` are the start of a mark but not yet a whole one.
+bool starts_a_mark(std::string_view bytes) noexcept {
+    return std::ranges::any_of(std::array{utf8_mark, utf16le_mark, utf16be_mark},
+                               [bytes](std::string_view mark) {
+                                   return bytes.size() < mark.size() && mark.starts_with(bytes);
+                               });
+}
 
 // The offset of the LF or CR that ends the first line in `bytes` (which are
 // not empty), or not_found.
@@ -26,14 +39,14 @@ std::size_t find_line_end(std::string_view bytes) noexcept {
 
 }  // namespace
 
-line_reader::line_reader(byte_source& source, std::size_t step) : source_(source), step_(step) {}
+line_reader::line_reader(byte_source& source, std::size_t step) : source_(&source), step_(step) {}
 
 line_reader::fill_status line_reader::fill_into(byte_buffer& buffer) {
     if (ended_) {
         return fill_status::end;
     }
     const std::span<char> tail = buffer.free_tail(step_).first(step_);
-    const std::ptrdiff_t count = source_.read_some(tail);
+    const std::ptrdiff_t count = source_->read_some(tail);
     if (count < 0) {
         return fill_status::failed;
     }
@@ -78,7 +91,7 @@ line_reader::fill_status line_reader::drop_lf_after_cr() {
 // mark, or the input ends, and drops a whole mark. A strict start of one
 // cannot end a line, so this reads nothing the line would not need.
 bool line_reader::drop_byte_order_mark() {
-    while (ahead().size() < byte_order_mark.size() && byte_order_mark.starts_with(ahead())) {
+    while (starts_a_mark(ahead())) {
         const fill_status status = fill_into(ahead_);
         if (status == fill_status::failed) {
             return false;
@@ -88,10 +101,24 @@ bool line_reader::drop_byte_order_mark() {
         }
     }
     at_start_ = false;
-    if (ahead().starts_with(byte_order_mark)) {
-        ahead_begin_ += byte_order_mark.size();
+    const std::string_view bytes = ahead();
+    if (bytes.starts_with(utf8_mark)) {
+        ahead_begin_ += utf8_mark.size();
+    } else if (bytes.starts_with(utf16le_mark)) {
+        read_utf16(bytes.substr(utf16le_mark.size()), utf16_source::byte_order::little_endian);
+    } else if (bytes.starts_with(utf16be_mark)) {
+        read_utf16(bytes.substr(utf16be_mark.size()), utf16_source::byte_order::big_endian);
     }
     return true;
+}
+
+// From here on the input is UTF-16: the bytes read after the mark, and all
+// that the source brings later, reach the reader as UTF-8.
+void line_reader::read_utf16(std::string_view after_mark, utf16_source::byte_order order) {
+    utf16_ = std::make_unique<utf16_source>(*source_, order, after_mark);
+    source_ = utf16_.get();
+    ahead_.clear();
+    ahead_begin_ = 0;
 }
 
 // Moves the bytes read ahead into `line`, up to the end of the first line

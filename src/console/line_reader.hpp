@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "console/byte_buffer.hpp"
 #include "console/console.hpp"
 #include "console/unit_source.hpp"
+#include "console/utf16_source.hpp"
 
 namespace torvikan {
 
@@ -25,7 +27,11 @@ namespace torvikan {
 //
 // A UTF-8 byte-order mark at the very start of the input is dropped: an
 // editor may write one in front of a file of answers, and it would otherwise
-// become part of the first answer, unseen. A mark anywhere else is text.
+// become part of the first answer, unseen. A UTF-16 mark there (FF FE or
+// FE FF, bytes that UTF-8 never has) is dropped too and says that the rest
+// of the input is UTF-16, as Notepad's "Unicode" and the `>` of Windows
+// PowerShell 5.1 write it: the reader then reads through a utf16_source,
+// which hands it UTF-8. A mark anywhere else is text.
 //
 // The end of input is final: once a read has found it, the reader reads no
 // more. A terminal reports the end once (Ctrl-D) and then reads on, where a
@@ -39,9 +45,9 @@ public:
     explicit line_reader(byte_source& source, std::size_t step = default_step);
 
     // Reads one line into `line`, without its terminator. Every other byte is
-    // kept, but for a byte-order mark that starts the input. A last line
-    // without a terminator is still a line. Throws std::bad_alloc when memory
-    // runs out.
+    // kept, but for a byte-order mark that starts the input (and UTF-16,
+    // which becomes UTF-8). A last line without a terminator is still a line.
+    // Throws std::bad_alloc when memory runs out.
     read_status read_line(byte_buffer& line);
 
     // What the last read_line removed around its line: an LF that completed
@@ -55,6 +61,7 @@ private:
     fill_status fill_into(byte_buffer& buffer);
     fill_status drop_lf_after_cr();
     bool drop_byte_order_mark();
+    void read_utf16(std::string_view after_mark, utf16_source::byte_order order);
     bool take_line_from_ahead(byte_buffer& line);
     std::size_t take_terminator(std::string_view from);
 
@@ -62,7 +69,8 @@ private:
         return ahead_.view().substr(ahead_begin_);
     }
 
-    byte_source& source_;
+    byte_source* source_;                  // the input, or utf16_ in front of it
+    std::unique_ptr<utf16_source> utf16_;  // for input in UTF-16
     std::size_t step_;
     byte_buffer ahead_;            // bytes read past the last line
     std::size_t ahead_begin_ = 0;  // the first of them not yet taken

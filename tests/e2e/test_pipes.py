@@ -4,6 +4,7 @@ import errno
 import os
 import shlex
 import subprocess
+import tempfile
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
@@ -107,6 +108,62 @@ class ByteOrderMark(unittest.TestCase):
                 self.assertEqual(done.status, FAILURE)
 
 
+# U+FEFF in UTF-16, as Windows PowerShell 5.1's `>` and Notepad's "Unicode"
+# write it at the start of a file: little-endian; and big-endian.
+LE_MARK = b"\xff\xfe"
+BE_MARK = b"\xfe\xff"
+
+
+def utf16le(text: str) -> bytes:
+    """The text in UTF-16 little-endian, lone surrogates and all."""
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+class Utf16(unittest.TestCase):
+    """A UTF-16 mark that starts the input makes the rest UTF-16: the answers
+    are its text in UTF-8. Anywhere else a mark is bytes."""
+
+    ROBOT = "b\u00f8t\U0001f916"
+    REPLACEMENT = "\ufffd".encode()
+    CASES = [
+        # what, input, output
+        ("little-endian with CR LF, as PowerShell writes it", LE_MARK + utf16le("42\r\nKICK-BAN\r\n"),
+         cycle(b"42", b"KICK-BAN") + last_prompt()),
+        ("big-endian with LF and a lone CR", BE_MARK + "42\nADMIN\r1\rNORMAL".encode("utf-16-be"),
+         cycle(b"42", b"ADMIN") + cycle(b"1", b"NORMAL") + last_prompt()),
+        ("beyond ASCII", LE_MARK + utf16le(ROBOT + "\nNORMAL\n"),
+         cycle(ROBOT.encode(), b"NORMAL") + last_prompt()),
+        ("a lone surrogate, then an odd last byte", LE_MARK + utf16le("4\ud83e2\nADMIN\n") + b"7",
+         cycle(b"4" + REPLACEMENT + b"2", b"ADMIN") + BANNER + ID_PROMPT + LEVEL_PROMPT),
+        ("the mark alone", LE_MARK, BANNER + ID_PROMPT),
+        ("a second mark is the answer's", LE_MARK + utf16le("\ufeff42\nADMIN\n"),
+         cycle(MARK + b"42", b"ADMIN") + last_prompt()),
+        ("a mark before the second answer", b"42\n" + LE_MARK + b"ADMIN\n",
+         cycle(b"42", LE_MARK + b"ADMIN") + last_prompt()),
+        ("a mark after a UTF-8 mark", MARK + BE_MARK + b"42\nADMIN\n",
+         cycle(BE_MARK + b"42", b"ADMIN") + last_prompt()),
+    ]
+
+    def test_the_answers_are_the_text(self):
+        # Side by side: most of the cases wait out a countdown.
+        with ThreadPoolExecutor(len(self.CASES)) as pool:
+            runs = list(pool.map(lambda case: run(case[1]), self.CASES))
+        for (what, _, output), done in zip(self.CASES, runs):
+            with self.subTest(what):
+                self.assertEqual(done.stdout, output)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(done.status, FAILURE)
+
+    def test_a_file_saved_as_utf16(self):
+        with tempfile.TemporaryFile() as answers:
+            answers.write(LE_MARK + utf16le("42\r\nNORMAL\r\n"))
+            answers.seek(0)
+            done = run(answers)
+        self.assertEqual(done.stdout, cycle(b"42", b"NORMAL") + last_prompt())
+        self.assertEqual(done.stderr, b"")
+        self.assertEqual(done.status, FAILURE)
+
+
 class LiveInput(unittest.TestCase):
     """Input written while the program runs, through a pipe kept open."""
 
@@ -142,6 +199,18 @@ class LiveInput(unittest.TestCase):
         self.send(MARK[1:] + b"42\n")
         self.expect(LEVEL_PROMPT, timeout=1)
         self.send(b"ADMIN\n")
+        self.expect(link(b"42", b"ADMIN") + b"\n")
+
+    def test_utf16_split_between_writes_and_a_lone_cr_ends_the_answer(self):
+        self.expect(BANNER + ID_PROMPT, timeout=5 + STARTUP_SECONDS)
+        answer = LE_MARK + utf16le("42\r")
+        self.send(answer[:1])  # half the mark
+        self.assertTrue(quiet_for(self.process.stdout.fileno(), 0.3))
+        self.send(answer[1:5])  # the mark's second half, "4", half of "2"
+        self.assertTrue(quiet_for(self.process.stdout.fileno(), 0.3))
+        self.send(answer[5:])  # the LF that may follow is not sent yet
+        self.expect(LEVEL_PROMPT, timeout=1)
+        self.send(utf16le("\nADMIN\n"))
         self.expect(link(b"42", b"ADMIN") + b"\n")
 
     def test_countdown_steps_one_second_apart_and_next_banner_at_once(self):

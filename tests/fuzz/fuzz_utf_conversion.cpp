@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/utf_conversion.hpp"
+#include "console/utf_conversion.hpp"
 
 namespace {
 

@@ -22,6 +22,41 @@ using scripted_input = scripted_reads<char>;
 // U+FEFF in UTF-8: dropped where it starts the input, text anywhere else.
 const std::string mark = "\xEF\xBB\xBF";
 
+// U+FEFF in UTF-16: where it starts the input, the rest is UTF-16.
+const std::string le_mark = "\xFF\xFE";
+const std::string be_mark = "\xFE\xFF";
+
+// U+FFFD in UTF-8: what a lone surrogate or a last odd byte becomes.
+const std::string replacement = "\xEF\xBF\xBD";
+
+// The units as UTF-16 bytes, little- or big-endian.
+std::string utf16le(std::u16string_view units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string utf16be(std::u16string_view units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}
+
+// `bytes` in reads of `size` bytes each (the last may be shorter).
+std::vector<std::string> in_reads_of(std::size_t size, std::string_view bytes) {
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < bytes.size(); at += size) {
+        reads.emplace_back(bytes.substr(at, size));
+    }
+    return reads;
+}
+
 struct reader_case {
     std::string name;
     std::vector<std::string> chunks;
@@ -131,25 +166,105 @@ INSTANTIATE_TEST_SUITE_P(
                      "42\n"},
                     {"\xEF\xBB"
                      "42"}},
-        reader_case{"utf16_mark_is_text",
-                    {"\xFF\xFE"
-                     "42\n"},
-                    {"\xFF\xFE"
-                     "42"}},
         reader_case{"read_error_inside_a_mark", {"\xEF\xBB"}, {}, read_status::failed, true},
         reader_case{"read_error_after_a_mark", {mark}, {}, read_status::failed, true}),
     [](const auto& test) { return test.param.name; });
 
+// After a UTF-16 mark the lines are split as ever, from the text as UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    utf16, line_reader_cases,
+    testing::Values(
+        reader_case{"le_lf", {le_mark + utf16le(u"42\nADMIN\n")}, {"42", "ADMIN"}},
+        reader_case{"le_crlf", {le_mark + utf16le(u"42\r\nADMIN\r\n")}, {"42", "ADMIN"}},
+        reader_case{"le_lone_cr", {le_mark + utf16le(u"42\rADMIN\r")}, {"42", "ADMIN"}},
+        reader_case{
+            "be_every_terminator", {be_mark + utf16be(u"a\rb\r\nc\nd")}, {"a", "b", "c", "d"}},
+        reader_case{"le_beyond_ascii",
+                    {le_mark + utf16le(u"b\u00F8t \u20AC\U0001F916\n")},
+                    {"b\xC3\xB8t \xE2\x82\xAC\xF0\x9F\xA4\x96"}},
+        reader_case{"be_beyond_ascii",
+                    {be_mark + utf16be(u"b\u00F8t \u20AC\U0001F916\n")},
+                    {"b\xC3\xB8t \xE2\x82\xAC\xF0\x9F\xA4\x96"}},
+        reader_case{"keeps_nul_spaces_and_tabs", {le_mark + utf16le(u" a\0b\t\n"s)}, {" a\0b\t"s}},
+        reader_case{"surrogate_pair_split_across_reads",
+                    {le_mark + utf16le(u"a\xD83E"), utf16le(u"\xDD16\n")},
+                    {"a\xF0\x9F\xA4\x96"}},
+        reader_case{"le_units_split_across_reads",
+                    in_reads_of(3, le_mark + utf16le(u"42\r\nb\u00F8t\U0001F916\r\n")),
+                    {"42", "b\xC3\xB8t\xF0\x9F\xA4\x96"}},
+        reader_case{"be_a_byte_a_read",
+                    in_reads_of(1, be_mark + utf16be(u"42\rb\u00F8t\U0001F916\n")),
+                    {"42", "b\xC3\xB8t\xF0\x9F\xA4\x96"}},
+        reader_case{"cr_split_across_reads",
+                    {le_mark + utf16le(u"42") + "\r", "\0"s + utf16le(u"\nADMIN\n")},
+                    {"42", "ADMIN"}},
+        reader_case{"crlf_split_across_reads",
+                    {le_mark + utf16le(u"42\r"), utf16le(u"\nADMIN\n")},
+                    {"42", "ADMIN"}},
+        reader_case{"line_longer_than_the_step",
+                    {le_mark + utf16le(std::u16string(100, u'x') + u"\ny")},
+                    {std::string(100, 'x'), "y"},
+                    read_status::end_of_input,
+                    false,
+                    7},
+        reader_case{"odd_final_byte", {le_mark + utf16le(u"42\n") + "A"}, {"42", replacement}},
+        reader_case{"odd_final_byte_is_no_line_end",
+                    {be_mark + utf16be(u"42") + "\n"},
+                    {"42" + replacement}},
+        reader_case{"odd_final_byte_after_a_high_surrogate",
+                    {le_mark + utf16le(u"a\xD83E") + "x"},
+                    {"a" + replacement + replacement}},
+        reader_case{"lone_surrogates",
+                    {le_mark + utf16le(u"a\xD83E"
+                                       u"b\n\xDD16\n\xD83E\n")},
+                    {"a" + replacement + "b", replacement, replacement}},
+        reader_case{
+            "high_surrogate_at_the_end", {le_mark + utf16le(u"a\xD83E")}, {"a" + replacement}},
+        reader_case{"nothing_after_a_le_mark", {le_mark}, {}},
+        reader_case{"nothing_after_a_be_mark", {be_mark}, {}},
+        reader_case{"mark_then_an_empty_line", {le_mark + utf16le(u"\r\n42\n")}, {"", "42"}},
+        reader_case{"mark_split_across_reads", {"\xFF", "\xFE" + utf16le(u"42\n")}, {"42"}},
+        reader_case{"text_in_the_read_after_the_mark", {be_mark, utf16be(u"42\n")}, {"42"}},
+        reader_case{"a_second_mark_is_text", {le_mark + utf16le(u"\uFEFF42\n")}, {mark + "42"}},
+        reader_case{"mark_on_the_second_line", {"42\n" + le_mark + "A\n"}, {"42", le_mark + "A"}},
+        reader_case{
+            "mark_after_an_empty_first_line", {"\r\n" + be_mark + "A\n"}, {"", be_mark + "A"}},
+        reader_case{"mark_after_a_utf8_mark", {mark + le_mark + "42\n"}, {le_mark + "42"}},
+        reader_case{"start_of_a_mark_then_text",
+                    {"\xFE", "A\n"},
+                    {"\xFE"
+                     "A"}},
+        reader_case{"start_of_a_mark_then_end", {"\xFF"}, {"\xFF"}},
+        reader_case{"read_error_after_a_line",
+                    {le_mark + utf16le(u"42\n")},
+                    {"42"},
+                    read_status::failed,
+                    true},
+        reader_case{"read_error_inside_a_unit",
+                    {le_mark + utf16le(u"42\n") + "A"},
+                    {"42"},
+                    read_status::failed,
+                    true},
+        reader_case{"read_error_after_the_mark", {be_mark}, {}, read_status::failed, true}),
+    [](const auto& test) { return test.param.name; });
+
 TEST(line_reader, answers_a_line_ended_by_cr_without_reading_further) {
-    scripted_input input{{"42\r", "\nADMIN\n"}};
-    line_reader reader(input);
-    byte_buffer line;
-    ASSERT_EQ(reader.read_line(line), read_status::line);
-    EXPECT_EQ(line.view(), "42");
-    EXPECT_EQ(input.reads, 1) << "waited for a byte after the CR";
-    ASSERT_EQ(reader.read_line(line), read_status::line);
-    EXPECT_EQ(line.view(), "ADMIN");
-    EXPECT_TRUE(reader.dropped_lf());
+    const std::vector<std::deque<std::string>> inputs{
+        {"42\r", "\nADMIN\n"},
+        {le_mark + utf16le(u"42\r"), utf16le(u"\nADMIN\n")},
+    };
+    for (const std::deque<std::string>& chunks : inputs) {
+        SCOPED_TRACE(testing::PrintToString(chunks.front()));
+        scripted_input input{chunks};
+        line_reader reader(input);
+        byte_buffer line;
+        ASSERT_EQ(reader.read_line(line), read_status::line);
+        EXPECT_EQ(line.view(), "42");
+        EXPECT_EQ(input.reads, 1) << "waited for a byte after the CR";
+        ASSERT_EQ(reader.read_line(line), read_status::line);
+        EXPECT_EQ(line.view(), "ADMIN");
+        EXPECT_TRUE(reader.dropped_lf());
+    }
 }
 
 TEST(line_reader, reports_the_terminators_it_removed) {
@@ -184,6 +299,11 @@ TEST(line_reader, end_of_input_is_final_even_where_the_stream_reads_on) {
           "\xBF"
           "42\n"},
          {"\xEF\xBB"}},
+        {"after_a_utf16_mark", {be_mark, "", utf16be(u"42\n")}, {}},
+        {"after_utf16_text", {le_mark + utf16le(u"42"), "", utf16le(u"\nNORMAL\n")}, {"42"}},
+        {"inside_a_utf16_unit",
+         {le_mark + utf16le(u"42\n") + "A", "", "\0"s + utf16le(u"NORMAL\n")},
+         {"42", replacement}},
     };
     for (const final_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/utf_conversion.hpp"
+#include "console/utf_conversion.hpp"
 #include "scripted_stream.hpp"
 
 namespace torvikan {

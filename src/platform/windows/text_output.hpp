@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/utf_conversion.hpp"
 #include "platform/windows/stream_calls.hpp"
-#include "platform/windows/utf_conversion.hpp"
 
 namespace torvikan {
 

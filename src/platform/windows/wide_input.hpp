@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/unit_source.hpp"
-#include "platform/windows/utf_conversion.hpp"
+#include "console/utf_conversion.hpp"
 
 namespace torvikan {
 

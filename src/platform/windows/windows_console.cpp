@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "console/line_reader.hpp"
+#include "console/utf_conversion.hpp"
 #include "platform/system_console.hpp"
 #include "platform/windows/stream_calls.hpp"
 #include "platform/windows/text_output.hpp"
-#include "platform/windows/utf_conversion.hpp"
 #include "platform/windows/wide_input.hpp"
 
 namespace torvikan {

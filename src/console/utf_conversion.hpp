@@ -8,9 +8,8 @@
 namespace torvikan {
 
 // Text in UTF-8 and UTF-16, converted a chunk at a time: the Windows console
-// speaks UTF-16 and the rest of the program UTF-8, and neither side hands
-// over whole characters at a time. Plain code that calls no system, so it
-// builds and is tested on every platform.
+// and a file of answers saved as UTF-16 speak UTF-16, the rest of the program
+// UTF-8, and neither side hands over whole characters at a time.
 //
 // What is not well-formed becomes U+FFFD REPLACEMENT CHARACTER rather than a
 // failure: one for each maximal subpart of an ill-formed UTF-8 sequence (the

@@ -1,4 +1,4 @@
-#include "platform/windows/utf_conversion.hpp"
+#include "console/utf_conversion.hpp"
 
 namespace torvikan {
 namespace {
