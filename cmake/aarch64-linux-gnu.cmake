@@ -1,14 +1,3 @@
-# Cross-compiles for 64-bit ARM Linux (arm64) with Debian's toolchain
-# (package g++-aarch64-linux-gnu). Programs built here run under
-# qemu-user's qemu-aarch64 (package qemu-user), which CTest uses to run the
-# tests.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-compiles for 64-bit ARM Linux (arm64) with Debian's toolchain.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64 -L /usr/aarch64-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

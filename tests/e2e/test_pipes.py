@@ -70,6 +70,18 @@ class EndOfInput(unittest.TestCase):
         self.assertEqual(done.status, FAILURE)
 
 
+def check_answers_side_by_side(test: unittest.TestCase, cases: list):
+    """Each case's input gives its output, quietly and with the failure
+    status. Side by side: most of the cases wait out a countdown."""
+    with ThreadPoolExecutor(len(cases)) as pool:
+        runs = list(pool.map(lambda case: run(case[1]), cases))
+    for (what, _, output), done in zip(cases, runs):
+        with test.subTest(what):
+            test.assertEqual(done.stdout, output)
+            test.assertEqual(done.stderr, b"")
+            test.assertEqual(done.status, FAILURE)
+
+
 # U+FEFF in UTF-8, as an editor may write it at the start of a file.
 MARK = b"\xef\xbb\xbf"
 
@@ -98,14 +110,7 @@ class ByteOrderMark(unittest.TestCase):
     ]
 
     def test_only_a_mark_at_the_very_start_is_dropped(self):
-        # Side by side: most of the cases wait out a countdown.
-        with ThreadPoolExecutor(len(self.CASES)) as pool:
-            runs = list(pool.map(lambda case: run(case[1]), self.CASES))
-        for (what, _, output), done in zip(self.CASES, runs):
-            with self.subTest(what):
-                self.assertEqual(done.stdout, output)
-                self.assertEqual(done.stderr, b"")
-                self.assertEqual(done.status, FAILURE)
+        check_answers_side_by_side(self, self.CASES)
 
 
 # U+FEFF in UTF-16, as Windows PowerShell 5.1's `>` and Notepad's "Unicode"
@@ -145,14 +150,7 @@ class Utf16(unittest.TestCase):
     ]
 
     def test_the_answers_are_the_text(self):
-        # Side by side: most of the cases wait out a countdown.
-        with ThreadPoolExecutor(len(self.CASES)) as pool:
-            runs = list(pool.map(lambda case: run(case[1]), self.CASES))
-        for (what, _, output), done in zip(self.CASES, runs):
-            with self.subTest(what):
-                self.assertEqual(done.stdout, output)
-                self.assertEqual(done.stderr, b"")
-                self.assertEqual(done.status, FAILURE)
+        check_answers_side_by_side(self, self.CASES)
 
     def test_a_file_saved_as_utf16(self):
         with tempfile.TemporaryFile() as answers:

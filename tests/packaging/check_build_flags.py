@@ -16,22 +16,14 @@ import shlex
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hardening"))
+from check_hardening import fortify_level  # noqa: E402
+
 
 def last(flags: list, pattern: str):
     """The last of the flags that match pattern, the one the compiler obeys."""
     matching = [flag for flag in flags if re.fullmatch(pattern, flag)]
     return matching[-1] if matching else None
-
-
-def fortify_level(flags: list):
-    """The _FORTIFY_SOURCE level the flags leave defined, or None."""
-    level = None
-    for flag in flags:
-        if flag == "-U_FORTIFY_SOURCE":
-            level = None
-        elif match := re.fullmatch(r"-D_FORTIFY_SOURCE=(\d)", flag):
-            level = match.group(1)
-    return level
 
 
 def contains(words: list, part: list) -> bool:
