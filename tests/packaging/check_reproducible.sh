@@ -13,7 +13,7 @@ cd "$source_dir"
 parent=${TMPDIR:-/tmp}
 [[ -d /dev/shm && -w /dev/shm ]] && parent=/dev/shm
 work=$(mktemp -d -p "$parent")
-trap 'rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
 copy=$work/copy
 # Both runs take the last commit's time. The first finds it through git, as
 # a release does; the copy is not a git checkout, so it is told, and its
@@ -21,9 +21,11 @@ copy=$work/copy
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 git_dir=$(git rev-parse --absolute-git-dir)
 
+# The two runs go side by side, to halve the time; the second starts later
+# all the same, after the copy.
 echo "first run: $source_dir, umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
-(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 packaging/dist >"$work/first.log") ||
-    { cat "$work/first.log"; exit 1; }
+(umask 0022 && TZ=UTC LC_ALL=C.UTF-8 packaging/dist >"$work/first.log" 2>&1) &
+first=$!
 
 mkdir "$copy"
 tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./dist -cf - . | tar -C "$copy" -xf -
@@ -38,7 +40,10 @@ fi
 echo "second run: $copy, umask 0002, TZ=Pacific/Kiritimati, ${other_locale[*]}"
 (cd "$copy" && umask 0002 &&
     env SOURCE_DATE_EPOCH="$epoch" GIT_DIR="$git_dir" TZ=Pacific/Kiritimati "${other_locale[@]}" \
-        packaging/dist >"$work/second.log") || { cat "$work/second.log"; exit 1; }
+        packaging/dist >"$work/second.log" 2>&1) &
+second=$!
+wait "$first" || { cat "$work/first.log"; wait "$second" || true; exit 1; }
+wait "$second" || { cat "$work/second.log"; exit 1; }
 
 mapfile -t downloads < <(awk '{ print "dist/" $2 }' dist/SHA256SUMS)
 # A file in dist/ that SHA256SUMS leaves out fails: every download is compared.
