@@ -13,7 +13,7 @@ cd "$source_dir"
 parent=${TMPDIR:-/tmp}
 [[ -d /dev/shm && -w /dev/shm ]] && parent=/dev/shm
 work=$(mktemp -d -p "$parent")
-trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"' EXIT
 copy=$work/copy
 # Both runs take the last commit's time. The first finds it through git, as
 # a release does; the copy is not a git checkout, so it is told, and its
