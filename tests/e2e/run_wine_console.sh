@@ -4,17 +4,21 @@
 # "wine console: N passed, N failed, N skipped" line.
 #   usage: tests/e2e/run_wine_console.sh path/to/torvikan.exe [TEST...]
 # TEST names a test as unittest does (test_console.Console.test_...); with
-# none, every test runs. The wine prefix is the windows-test build's (wine_prefix.sh).
+# none, every test runs. The wine prefix is build/wine-console/prefix unless
+# WINEPREFIX names another: one of its own, since making it and ending its
+# wine server at the end would end the windows-test build's tests, which may
+# run beside these.
 set -euo pipefail
 exe=$(realpath "$1")
 shift
 cd "$(dirname "$0")"
+helpers=$(realpath ../..)/build/wine-console
+export WINEPREFIX=${WINEPREFIX:-$helpers/prefix}
 source ./wine_prefix.sh
 
 # What the tests run beside torvikan.exe: a small program that prints the
 # console's code pages, and one that starts torvikan.exe with the standard
 # handles a test names.
-helpers=$(realpath ../..)/build/wine-console
 mkdir -p "$helpers"
 for helper in code_pages launcher; do
     x86_64-w64-mingw32-g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic -Werror \
