@@ -4,9 +4,11 @@
 // with what the levels set or leave out above bit 32.
 // A test fails when the README's or the manual page's copy and this output
 // disagree.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,29 +59,29 @@ std::vector<std::size_t> withheld_bits(const torvikan::access_level& level) {
     return bits;
 }
 
-// The bits above bit 32 that the level's value sets itself, lowest first.
-std::vector<std::size_t> later_bits(const torvikan::access_level& level) {
+// The bits above bit 32 for which `sets(bit)` holds, lowest first.
+template <typename Predicate>
+std::vector<std::size_t> later_bits_where(Predicate sets) {
     std::vector<std::size_t> bits;
     for (std::size_t bit = listed_bits; bit < permission_flags.size(); ++bit) {
-        if (grants(level, bit)) {
+        if (sets(bit)) {
             bits.push_back(bit);
         }
     }
     return bits;
 }
 
-// The bits above bit 32 that some level's value sets, lowest first.
+// The bits above bit 32 that the level's value sets itself.
+std::vector<std::size_t> later_bits(const torvikan::access_level& level) {
+    return later_bits_where([&level](std::size_t bit) { return grants(level, bit); });
+}
+
+// The bits above bit 32 that some level's value sets.
 std::vector<std::size_t> later_bits_of_any_level() {
-    std::vector<std::size_t> bits;
-    for (std::size_t bit = listed_bits; bit < permission_flags.size(); ++bit) {
-        for (const auto& level : torvikan::access_levels) {
-            if (grants(level, bit)) {
-                bits.push_back(bit);
-                break;
-            }
-        }
-    }
-    return bits;
+    return later_bits_where([](std::size_t bit) {
+        return std::ranges::any_of(torvikan::access_levels,
+                                   [bit](const auto& level) { return grants(level, bit); });
+    });
 }
 
 std::string_view name_of(std::size_t bit) { return permission_flags.at(bit).name; }
@@ -167,9 +169,7 @@ std::string readme_table() {
     }
     out += "\n" + rule + "\n";
     std::vector<std::size_t> rows(listed_bits);
-    for (std::size_t bit = 0; bit < listed_bits; ++bit) {
-        rows[bit] = bit;
-    }
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
     const std::vector<std::size_t> later = later_bits_of_any_level();
     rows.insert(rows.end(), later.begin(), later.end());
     for (const std::size_t bit : rows) {
