@@ -18,29 +18,39 @@ from pathlib import Path
 TREE_PATH = re.compile(
     r"(?<![\w./$-])((?:src|tests|docs|cmake|packaging|bench|\.ci|\.github)/[\w.*/-]*[\w*/])")
 BUILD_PATH = re.compile(r"(?<![\w./$-])(build/[\w.*/-]*\w)")
-PRESET = re.compile(r"(cmake --workflow|cmake --build|ctest|cmake)(?: [^`\n]*?)? --preset[ =]([\w-]+)")
+PRESET = re.compile(r"(cmake --workflow|cmake --build|ctest|cmake)(?: [^`\n&;]*?)? --preset[ =]([\w-]+)")
 NAMED_PRESET = re.compile(r"`([\w-]+)` (preset|workflow)")
 CI_STEPS = re.compile(r"\.ci/run((?: [a-z][\w-]*)+)")
-CI_STEP_ABOUT = re.compile(r"^ +\[([\w-]+)\]=", re.MULTILINE)
+CI_STEP_ABOUT = re.compile(r"^([\w-]+):.*##", re.MULTILINE)
 LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
 PLACEHOLDER = re.compile(r"\b[A-Z][A-Z0-9_]+\b")
 
 
 def presets(source: Path) -> dict:
-    """The preset names of each kind, and the build folders they make."""
+    """The preset names of each kind, and the build folders they and
+    packaging/dist make."""
     data = json.loads((source / "CMakePresets.json").read_text(encoding="utf-8"))
     kinds = {kind: {p["name"] for p in data.get(kind + "Presets", [])}
              for kind in ("configure", "build", "test", "workflow")}
     by_name = {p["name"]: p for p in data["configurePresets"]}
 
     def binary_dir(preset: dict) -> str:
-        while "binaryDir" not in preset:
-            preset = by_name[preset["inherits"]]
-        return preset["binaryDir"]
+        """The preset's own binaryDir, or the first that it inherits."""
+        if "binaryDir" in preset:
+            return preset["binaryDir"]
+        parents = preset.get("inherits", [])
+        for parent in [parents] if isinstance(parents, str) else parents:
+            if found := binary_dir(by_name[parent]):
+                return found
+        return ""
 
     kinds["folders"] = {
         binary_dir(p).replace("${sourceDir}/", "").replace("${presetName}", p["name"])
         for p in data["configurePresets"] if not p.get("hidden")}
+    # packaging/dist builds each of its targets in build/dist/TARGET.
+    targets = re.search(r"^targets=\(([^)]*)\)", (source / "packaging/dist").read_text(encoding="utf-8"),
+                        re.MULTILINE)
+    kinds["folders"] |= {f"build/dist/{target}" for target in targets.group(1).split()}
     return kinds
 
 
@@ -121,7 +131,7 @@ def main() -> int:
     source = Path(sys.argv[1])
     documents = [Path(name) for name in sys.argv[2:]]
     known = presets(source)
-    steps = set(CI_STEP_ABOUT.findall((source / ".ci/run").read_text(encoding="utf-8")))
+    steps = set(CI_STEP_ABOUT.findall((source / ".ci/steps.mk").read_text(encoding="utf-8")))
     scripts = "\n".join(path.read_text(encoding="utf-8", errors="replace")
                         for path in sources(source) if path.suffix != ".md")
     found = [line for document in documents

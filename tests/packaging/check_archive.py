@@ -1,7 +1,8 @@
 """Checks a download archive, torvikan-VERSION-PROCESSOR-SYSTEM.tar.gz or
 .zip: it opens into one folder of its own name, which holds exactly the
 program, README.md, LICENSE and, but on Windows, the manual page torvikan.1;
-the documents are the tree's own; owners and modes are fixed; the program is
+the documents are the tree's own, and the README links to no file that the
+archive lacks; owners and modes are fixed; the program is
 stripped and built for the processor in the name. A Linux program for the
 host runs, or for another processor under qemu-user (qemu-PROCESSOR), and
 asks its first question. Prints one line per fault and exits with status 1.
@@ -82,6 +83,9 @@ def check_layout(found: dict, top: str, system: str) -> None:
         expect(stat.S_IMODE(mode) == wanted_mode, f"{name} has mode {stat.S_IMODE(mode):o}, not {wanted_mode:o}")
         expect(stat.S_ISDIR(mode) or stat.S_ISREG(mode), f"{name} is neither a file nor a folder")
         expect(owners in (None, (0, 0)), f"{name} belongs to {owners}, not root")
+    readme = found.get(f"{top}/README.md", (0, 0, b""))[2].decode("utf-8", "replace")
+    for target in sorted(set(re.findall(r"\]\(([^)#\s:]+)(?:#[^)]*)?\)", readme))):
+        expect(f"{top}/{target}" in found, f"README.md links to {target}, which the archive lacks")
     for name, source in documents.items():
         with open(os.path.join(SOURCE_DIR, source), "rb") as file:
             expect(found.get(f"{top}/{name}", (0, 0, None))[2] == file.read(), f"{name} is not the tree's {source}")

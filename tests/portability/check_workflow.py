@@ -4,8 +4,7 @@ actionlint does not know: each parses as YAML, every job runs steps, every
 CMakePresets.json defines, and permissions are least privilege: the workflow
 sets `permissions:` at its top and grants no write there, so only the jobs
 that need to write say so. Each script given after --scripts must name only
-`dist-*` presets that exist as configure and build presets. Prints one line
-per fault and exits with status 1.
+configure presets that exist. Prints one line per fault and exits with status 1.
 
 usage: check_workflow.py CMakePresets.json WORKFLOW.yml... [--scripts SCRIPT...]
 """
@@ -75,13 +74,16 @@ def check_workflow(path: str, defined: dict) -> list:
 
 
 def check_script(path: str, defined: dict) -> list:
+    """A script names its presets as `--preset NAME`, or as the values of its
+    preset_of table."""
     with open(path, encoding="utf-8") as file:
-        names = sorted(set(re.findall(r"(?<![\w/-])dist-[\w-]*\w", file.read())))
-    faults = [] if names else ["names no dist-* preset"]
-    for name in names:
-        for kind in ("configurePresets", "buildPresets"):
-            if name not in defined[kind]:
-                faults.append(f"no {kind[:-1]} named {name!r}")
+        text = file.read()
+    names = set(re.findall(r"--preset[ =]([\w-]+)", text))
+    for table in re.findall(r"preset_of=\(([^)]*)\)", text):
+        names |= set(re.findall(r"\]=([\w-]+)", table))
+    faults = [] if names else ["names no preset"]
+    faults += [f"no configurePreset named {name!r}" for name in sorted(names)
+               if name not in defined["configurePresets"]]
     return faults
 
 

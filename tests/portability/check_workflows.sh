@@ -41,7 +41,7 @@ trap 'rm -rf "$broken"' EXIT
 sed "s/matrix\.target }}/matrix.platform }}/" .github/workflows/release.yml >"$broken/matrix.yml"
 sed '0,/contents: read/s//contents: write/' .github/workflows/release.yml >"$broken/permissions.yml"
 sed 's/--preset release/--preset relase/' .github/workflows/ci.yml >"$broken/preset.yml"
-sed 's/dist-aarch64-linux/dist-arm64-linux/' packaging/dist >"$broken/dist"
+sed 's/\[aarch64-linux\]=release/[aarch64-linux]=relase/' packaging/dist >"$broken/dist"
 refused() {
     local what=$1
     shift
