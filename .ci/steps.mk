@@ -108,6 +108,7 @@ s390x: ## s390x: the release program cross-built (static, not PIE), run once und
 	rm -rf build/s390x/packages
 	(cd build/s390x && cpack -G DEB -B packages >/dev/null)
 	[[ $$(dpkg-deb --field build/s390x/packages/torvikan_*_s390x.deb Architecture) == s390x ]]
+	echo "s390x: static, answers with its link under qemu, $$(cd build/s390x/packages && echo *.deb)"
 
 # The steps that run wine take turns: many wine programs starting at once
 # beside wine's console slow its screen past what those tests wait for.
