@@ -80,7 +80,7 @@ build-fuzz:
 
 # libFuzzer writes what it finds into its first folder: a scratch one, before
 # the tracked seeds. Its log is shown only when it found a failing input.
-fuzz-%: build-fuzz
+$(addprefix fuzz-,$(fuzz_targets)): fuzz-%: build-fuzz
 	$(timed)
 	scratch=build/fuzz/scratch/$*
 	rm -rf $$scratch && mkdir -p $$scratch/corpus
