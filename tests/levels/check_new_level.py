@@ -215,8 +215,8 @@ class NewLevel(unittest.TestCase):
     def test_the_readme_table_has_its_column_and_rows(self):
         readme = run(self.program("permission_table"), "--readme", check=True).stdout
         labels = [label for label, *_ in LEVELS] + [LABEL]
-        self.assert_has_lines(readme, ["| bit | flag | " + " | ".join(f"`{label}`" for label in labels)
-                                       + " |"], "the README table")
+        header = "| bit | flag | " + " | ".join(f"`{label}`" for label in labels) + " |"
+        self.assert_has_lines(readme, [header], "the README table")
         withheld = next(bit for bit in reversed(range(LISTED_BITS)) if bit != LOW_BIT)
         for bit in [LOW_BIT, withheld, *LATER_BITS]:
             with self.subTest(bit=bit):
@@ -232,7 +232,8 @@ class NewLevel(unittest.TestCase):
 
     def test_the_manual_page_has_its_entry(self):
         manual = run(self.program("permission_table"), "--man", check=True).stdout
-        withheld = [FLAGS[ADMINISTRATOR][0]] + [name for bit, (name, _) in enumerate(FLAGS[:LISTED_BITS])
+        # ADMINISTRATOR first, the others by bit
+        withheld = [FLAGS[ADMINISTRATOR][0]] + [FLAGS[bit][0] for bit in range(LISTED_BITS)
                                                if bit not in (LOW_BIT, ADMINISTRATOR)]
         later = joined([FLAGS[bit][0] for bit in LATER_BITS])
         entry = [".TP", ".B " + LABEL.replace("-", "\\-"),
@@ -245,15 +246,16 @@ class NewLevel(unittest.TestCase):
         for bit in UNNAMED_BITS:
             with self.subTest(bit=bit):
                 value = (1 << LOW_BIT) | (1 << bit)
-                TABLE.write_text(with_row(self.table, LABEL, TAIL.removesuffix(str(VALUE)) + str(value)),
-                                 encoding="utf-8")
+                tail = TAIL.removesuffix(str(VALUE)) + str(value)
+                TABLE.write_text(with_row(self.table, LABEL, tail), encoding="utf-8")
                 built = build("torvikan_core")
                 self.assertNotEqual(built.returncode, 0, f"bit {bit} built")
                 name = f"permission_bit_without_a_flag_name<{bit}>"
                 # make writes the compiler's message to standard error, Ninja
                 # to standard output
-                self.assertTrue(name in built.stdout + built.stderr,
-                                f"the build's messages do not name {name}; they end:\n{last_lines(built)}")
+                if name not in built.stdout + built.stderr:
+                    self.fail(f"the build's messages do not name {name}; they end:\n"
+                              f"{last_lines(built)}")
 
 
 if __name__ == "__main__":
