@@ -1,17 +1,25 @@
-"""A new access level is a constant and a row: adds a fourth row to the
-level table of a scratch copy of the tree, as a maintainer would, and builds
-only the program and permission_table from it. The new level must be named
-in the level prompt, answer with its link, and get its rows in the
+"""A new access level is a constant and a row: adds a row after the last of
+the level table of a scratch copy of the tree, as a maintainer would, and
+builds only the program and permission_table from it. The new level must be
+named in the level prompt, answer with its link, and get its rows in the
 README's and the manual page's permission tables. A value with a bit that
 permission_flags names no flag for must stop the build, naming the bit.
+
+The existing levels are read from tests/fixtures/, the flag names from
+permission_flags, so the scratch level fits beside whatever levels there are.
 
 usage: check_new_level.py SOURCE_DIR WORK_DIR [CMAKE_ARGUMENT...]
 """
 
+from __future__ import annotations
+
+import difflib
 import os
+import re
 import shutil
 import subprocess
 import sys
+import textwrap
 import unittest
 from pathlib import Path
 
@@ -22,14 +30,74 @@ FIXTURES = SOURCE / "tests" / "fixtures"
 # What configuring and building read: no build folder, which may be inside
 # the source folder and hold this check's own.
 TREE = ["CMakeLists.txt", "LICENSE", "README.md", "cmake", "docs", "packaging", "src", "tests"]
+LISTED_BITS = 33  # the tables list bits 0 to 32 for every level
 
-LABEL = "VIEW"
-# VIEW_CHANNEL (bit 10), MODERATE_MEMBERS (bit 40) and BYPASS_SLOWMODE (bit
-# 52, the highest flag Discord defines).
-VALUE = (1 << 10) | (1 << 40) | (1 << 52)
-TAIL = f"&scope=bot&permissions={VALUE}"
-# Bit 47 is one Discord leaves unused; bit 53 is past the highest it defines.
-UNNAMED_BITS = [47, 53]
+
+def fixture(name: str) -> str:
+    return (FIXTURES / name).read_text(encoding="utf-8")
+
+
+def existing_levels() -> list[tuple[str, str, int]]:
+    """Label, link tail and permission value of each level, in the prompt's order."""
+    levels = []
+    for line in fixture("link_tails.txt").splitlines():
+        label, tail = line.split("\t")
+        levels.append((label, tail, int(re.search(r"\d+$", tail).group())))
+    return levels
+
+
+def permission_flags() -> list[tuple[str, bool]]:
+    """Name (empty for an unused bit) and whether it is elevated, by bit."""
+    text = (SOURCE / "src" / "invite" / "permission_flags.hpp").read_text(encoding="utf-8")
+    return [(name, elevated == "true")
+            for name, elevated in re.findall(r'\{"([A-Z_]*)", (true|false)\}', text)]
+
+
+LEVELS = existing_levels()
+FLAGS = permission_flags()
+ADMINISTRATOR = [name for name, _ in FLAGS].index("ADMINISTRATOR")
+HELD = 0
+for _, _, held_value in LEVELS:
+    HELD |= held_value
+
+
+def pick_label() -> str:
+    label = "SCRATCH"
+    while label in {level[0] for level in LEVELS}:
+        label += "-X"
+    return label
+
+
+def free_later_bits() -> list[int]:
+    """The named bits above bit 32 that no level holds."""
+    return [bit for bit in range(LISTED_BITS, len(FLAGS)) if FLAGS[bit][0] and not HELD >> bit & 1]
+
+
+def pick_bits() -> tuple[int, list[int]]:
+    """One bit of bits 0 to 32, and an elevated and the highest free bit above.
+
+    The manual page words a level as "X plus ..." when an earlier level's
+    flags are all among its own. The bits above 32 are ones no level holds,
+    so a level's flags are all among the new one's only if that level holds
+    the low bit alone: no level does. One flag of 33 also keeps it from
+    reading as holding every flag.
+    """
+    low = next(bit for bit in range(LISTED_BITS)
+               if bit != ADMINISTRATOR and all(value != 1 << bit for _, _, value in LEVELS))
+    free = free_later_bits()
+    elevated = [bit for bit in free if FLAGS[bit][1]]
+    return low, sorted({*elevated[:1], free[-1]})
+
+
+LABEL = pick_label()
+LOW_BIT, LATER_BITS = pick_bits()
+VALUE = sum(1 << bit for bit in [LOW_BIT, *LATER_BITS])
+TAIL = LEVELS[0][1].removesuffix(str(LEVELS[0][2])) + str(VALUE)
+# A named bit above 32 that neither the new level nor any other sets: the
+# README lists no row for it.
+UNSET_BIT = next(bit for bit in free_later_bits() if bit not in LATER_BITS)
+# One that Discord leaves unused, and the first past the highest it defines.
+UNNAMED_BITS = [[name for name, _ in FLAGS].index(""), len(FLAGS)]
 
 
 def run(*command, **options):
@@ -45,6 +113,63 @@ def with_row(table: str, label: str, tail: str) -> str:
 
 def build(*targets) -> subprocess.CompletedProcess:
     return run("cmake", "--build", str(BUILD), "--target", *targets)
+
+
+def last_lines(done: subprocess.CompletedProcess, count: int = 30) -> str:
+    """The end of what a command wrote to either stream: make writes a
+    compiler's messages to standard error, Ninja to standard output."""
+    return "\n".join((done.stdout + done.stderr).splitlines()[-count:])
+
+
+def first_difference(expected: str, actual: str) -> str:
+    column = next((i for i, (e, a) in enumerate(zip(expected, actual)) if e != a),
+                  min(len(expected), len(actual)))
+    start = max(0, column - 30)
+    return (f"first difference at column {column + 1}:\n"
+            f"  expected ...{expected[start:column + 30]!r}\n"
+            f"  actual   ...{actual[start:column + 30]!r}")
+
+
+def missing_lines(expected: list[str], text: str, what: str) -> str | None:
+    """None when the lines stand one after another in the text; else the
+    text's lines most like them, as a diff, and where the first of those
+    differs."""
+    lines = text.split("\n")
+    count = len(expected)
+    if any(lines[i:i + count] == expected for i in range(len(lines) - count + 1)):
+        return None
+
+    def likeness(start):
+        return sum(difflib.SequenceMatcher(None, e, a).ratio()
+                   for e, a in zip(expected, lines[start:start + count]))
+
+    start = max(range(len(lines)), key=likeness)
+    nearest = lines[start:start + count]
+    diff = difflib.unified_diff(expected, nearest, "expected", f"{what}, line {start + 1}",
+                                n=1, lineterm="")
+    unequal = next(((e, a) for e, a in zip(expected, nearest) if e != a), None)
+    return "\n".join([f"{what} lacks the expected lines; nearest:", *diff,
+                      *([first_difference(*unequal)] if unequal else [])])
+
+
+def joined(items: list[str], last: str = "and") -> str:
+    return items[0] if len(items) == 1 else f"{', '.join(items[:-1])} {last} {items[-1]}"
+
+
+def readme_flag(bit: int) -> str:
+    name, elevated = FLAGS[bit]
+    return f"`{name}`" + (" \\*" if elevated else "")
+
+
+def readme_row(bit: int) -> str:
+    cells = ["yes" if value >> bit & 1 else "**no**" for *_, value in LEVELS]
+    cells.append("yes" if VALUE >> bit & 1 else "**no**")
+    return f"| {bit} | {readme_flag(bit)} | {' | '.join(cells)} |"
+
+
+def filled(text: str) -> list[str]:
+    """The manual page's source fills its prose into lines of 78 columns."""
+    return textwrap.wrap(text, 78, break_long_words=False, break_on_hyphens=False)
 
 
 class NewLevel(unittest.TestCase):
@@ -65,50 +190,72 @@ class NewLevel(unittest.TestCase):
                          "-DTORVIKAN_BUILD_TESTS=ON", "-DTORVIKAN_SKIP_TESTS=e2e;hardening",
                          *CMAKE_ARGUMENTS)
         if configured.returncode != 0:
-            raise AssertionError(f"configuring the copy failed:\n{configured.stdout}{configured.stderr}")
+            raise AssertionError(f"configuring the copy failed:\n{last_lines(configured)}")
         built = build("torvikan", "permission_table")
         if built.returncode != 0:
-            raise AssertionError(f"a fourth row does not build:\n{built.stdout}{built.stderr}")
+            raise AssertionError(f"a row for {LABEL} does not build:\n{last_lines(built)}")
 
     def program(self, name: str) -> str:
         return str(BUILD / name)
 
+    def assert_has_lines(self, text: str, expected: list[str], what: str):
+        difference = missing_lines(expected, text, what)
+        if difference:
+            self.fail(difference)
+
     def test_the_prompt_names_the_new_level_and_it_answers_with_its_link(self):
         done = subprocess.run([self.program("torvikan")], input=f"42\n{LABEL}\n".encode(),
                               capture_output=True, timeout=60)
-        prompt = (FIXTURES / "level_prompt.txt").read_bytes().removesuffix(b": ")
-        head = (FIXTURES / "link_head.txt").read_bytes().rstrip(b"\n")
         self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertIn(prompt + f"/{LABEL}: ".encode() + head + f"42{TAIL}\n".encode(), done.stdout)
+        prompt = fixture("level_prompt.txt").removesuffix(": ")
+        answer = (fixture("id_prompt.txt") + f"{prompt}/{LABEL}: " + fixture("link_head.txt") +
+                  f"42{TAIL}")
+        self.assert_has_lines(done.stdout.decode("utf-8", "replace"), [answer], "the output")
 
-    def test_the_permission_tables_have_its_rows(self):
-        readme = "\n" + run(self.program("permission_table"), "--readme", check=True).stdout
-        for row in (f"| bit | flag | `ADMIN` | `NORMAL` | `KICK-BAN` | `{LABEL}` |",
-                    "| 10 | `VIEW_CHANNEL` | yes | yes | yes | yes |",
-                    "| 32 | `REQUEST_TO_SPEAK` | yes | yes | yes | **no** |",
-                    "| 40 | `MODERATE_MEMBERS` \\* | **no** | **no** | **no** | yes |",
-                    "| 52 | `BYPASS_SLOWMODE` | **no** | **no** | **no** | yes |",
-                    f"| | permission value | 7784619969 | 8589934591 | 7784619975 | {VALUE} |"):
-            self.assertIn(f"\n{row}\n", readme)
-        self.assertNotIn("| 41 |", readme)  # no row for a flag that no level sets
-        self.assertIn(f"- `{LABEL}` grants 1 of the 33 flags in bits 0 to 32; it withholds "
-                      "`CREATE_INSTANT_INVITE`, `KICK_MEMBERS` \\*,", readme)
-        self.assertIn("; above bit 32 it grants `MODERATE_MEMBERS` \\* and `BYPASS_SLOWMODE`.\n",
-                      readme)
+    def test_the_readme_table_has_its_column_and_rows(self):
+        readme = run(self.program("permission_table"), "--readme", check=True).stdout
+        labels = [label for label, *_ in LEVELS] + [LABEL]
+        header = "| bit | flag | " + " | ".join(f"`{label}`" for label in labels) + " |"
+        self.assert_has_lines(readme, [header], "the README table")
+        withheld = next(bit for bit in reversed(range(LISTED_BITS)) if bit != LOW_BIT)
+        for bit in [LOW_BIT, withheld, *LATER_BITS]:
+            with self.subTest(bit=bit):
+                self.assert_has_lines(readme, [readme_row(bit)], "the README table")
+        values = " | ".join(str(value) for *_, value in [*LEVELS, (VALUE,)])
+        self.assert_has_lines(readme, [f"| | permission value | {values} |"], "the README table")
+        self.assertNotIn(f"\n| {UNSET_BIT} |", readme, "a row for a flag that no level sets")
+        withholds = ", ".join(readme_flag(bit) for bit in range(LISTED_BITS) if bit != LOW_BIT)
+        grants = joined([readme_flag(bit) for bit in LATER_BITS])
+        self.assert_has_lines(readme, [f"- `{LABEL}` grants 1 of the {LISTED_BITS} flags in bits 0 "
+                                       f"to 32; it withholds {withholds}; above bit 32 it grants "
+                                       f"{grants}."], "the README table")
+
+    def test_the_manual_page_has_its_entry(self):
         manual = run(self.program("permission_table"), "--man", check=True).stdout
-        self.assertIn(f".TP\n.B {LABEL}\npermission value {VALUE}: 1 of the 33 flags in bits 0 to "
-                      "32.\nIt does\n.I not\ngrant ADMINISTRATOR, CREATE_INSTANT_INVITE,", manual)
-        self.assertIn("\nAbove bit 32 it grants MODERATE_MEMBERS and BYPASS_SLOWMODE.\n", manual)
+        # ADMINISTRATOR first, the others by bit
+        withheld = [FLAGS[ADMINISTRATOR][0]] + [FLAGS[bit][0] for bit in range(LISTED_BITS)
+                                               if bit not in (LOW_BIT, ADMINISTRATOR)]
+        later = joined([FLAGS[bit][0] for bit in LATER_BITS])
+        entry = [".TP", ".B " + LABEL.replace("-", "\\-"),
+                 f"permission value {VALUE}: 1 of the {LISTED_BITS} flags in bits 0 to 32.",
+                 "It does", ".I not", *filled(f"grant {joined(withheld, 'or')}."),
+                 *filled(f"Above bit 32 it grants {later}.")]
+        self.assert_has_lines(manual, entry, "the manual page's entries")
 
     def test_a_bit_without_a_flag_name_stops_the_build_naming_it(self):
         for bit in UNNAMED_BITS:
             with self.subTest(bit=bit):
-                value = (1 << 10) | (1 << bit)
-                TABLE.write_text(with_row(self.table, LABEL, f"&scope=bot&permissions={value}"),
-                                 encoding="utf-8")
+                value = (1 << LOW_BIT) | (1 << bit)
+                tail = TAIL.removesuffix(str(VALUE)) + str(value)
+                TABLE.write_text(with_row(self.table, LABEL, tail), encoding="utf-8")
                 built = build("torvikan_core")
                 self.assertNotEqual(built.returncode, 0, f"bit {bit} built")
-                self.assertIn(f"permission_bit_without_a_flag_name<{bit}>", built.stdout)
+                name = f"permission_bit_without_a_flag_name<{bit}>"
+                # make writes the compiler's message to standard error, Ninja
+                # to standard output
+                if name not in built.stdout + built.stderr:
+                    self.fail(f"the build's messages do not name {name}; they end:\n"
+                              f"{last_lines(built)}")
 
 
 if __name__ == "__main__":

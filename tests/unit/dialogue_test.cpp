@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "first_difference.hpp"
 #include "fixtures.hpp"
 
 namespace torvikan {
 namespace {
+
+using test_texts::same_texts;
 
 // A console that answers from a script and records what the dialogue does:
 // each write as one event with its text, each read and each pause.
@@ -110,37 +113,41 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 TEST(dialogue, runs_a_cycle_and_ends_when_input_ends_at_the_next_id_prompt) {
     fake_console io({"42", "KICK-BAN"});
     EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events, joined({cycle_with_link(link("42", "KICK-BAN")), last_prompt()}));
+    EXPECT_PRED_FORMAT2(
+        same_texts, io.events, joined({cycle_with_link(link("42", "KICK-BAN")), last_prompt()}));
 }
 
 TEST(dialogue, writes_no_link_for_an_unknown_label_but_still_counts_down) {
     fake_console io({"", "", "42", "admin"});
     EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events, joined({cycle_without_link(), cycle_without_link(), last_prompt()}));
+    EXPECT_PRED_FORMAT2(
+        same_texts, io.events, joined({cycle_without_link(), cycle_without_link(), last_prompt()}));
 }
 
 TEST(dialogue, runs_one_full_cycle_for_each_pair_of_answers) {
     fake_console io({"1", "ADMIN", "2", "NORMAL", "3", "KICK-BAN"});
     EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events,
-              joined({cycle_with_link(link("1", "ADMIN")),
-                      cycle_with_link(link("2", "NORMAL")),
-                      cycle_with_link(link("3", "KICK-BAN")),
-                      last_prompt()}));
+    EXPECT_PRED_FORMAT2(same_texts,
+                        io.events,
+                        joined({cycle_with_link(link("1", "ADMIN")),
+                                cycle_with_link(link("2", "NORMAL")),
+                                cycle_with_link(link("3", "KICK-BAN")),
+                                last_prompt()}));
 }
 
 TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
     fake_console io({"42"});
     EXPECT_EQ(run_cycles(io), dialogue_end::input_ended);
-    EXPECT_EQ(io.events,
-              (std::vector<std::string>{
-                  banner(), id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
+    EXPECT_PRED_FORMAT2(same_texts,
+                        io.events,
+                        (std::vector<std::string>{
+                            banner(), id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
 }
 
 TEST(dialogue, ends_at_once_when_a_read_fails) {
     fake_console io({}, read_status::failed);
     EXPECT_EQ(run_cycles(io), dialogue_end::read_failed);
-    EXPECT_EQ(io.events, last_prompt());
+    EXPECT_PRED_FORMAT2(same_texts, io.events, last_prompt());
 }
 
 // The writes of a cycle with a link: banner, two prompts, link, "Create"
@@ -159,7 +166,7 @@ TEST(dialogue, ends_at_once_when_any_write_fails) {
         io.events.pop_back();
         const std::vector<std::string> before(
             full_cycle.begin(), full_cycle.begin() + static_cast<std::ptrdiff_t>(io.events.size()));
-        EXPECT_EQ(io.events, before) << writes;
+        EXPECT_PRED_FORMAT2(same_texts, io.events, before) << writes;
     }
 }
 
