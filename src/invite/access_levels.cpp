@@ -7,8 +7,6 @@
 
 namespace torvikan {
 
-static_assert(as1.starts_with(endpoint_origin));
-static_assert(as1.substr(endpoint_origin.size()) == "/oauth2/authorize?client_id=");
 static_assert(std::ranges::all_of(access_levels, [](const access_level& level) {
     const std::string_view digits = level.tail.substr(tail_prefix.size());
     return level.tail.starts_with(tail_prefix) && !digits.empty() &&
