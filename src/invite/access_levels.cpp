@@ -23,8 +23,9 @@ constexpr std::size_t no_unnamed_bit = 64;
 
 constexpr std::size_t first_unnamed_bit() {
     for (const access_level& level : access_levels) {
+        const std::uint64_t value = permission_value(level);
         for (std::size_t bit = 0; bit < no_unnamed_bit; ++bit) {
-            if (((permission_value(level) >> bit) & 1U) != 0 && !names_a_flag(bit)) {
+            if (((value >> bit) & 1U) != 0 && !names_a_flag(bit)) {
                 return bit;
             }
         }
