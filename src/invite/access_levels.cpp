@@ -7,8 +7,6 @@
 
 namespace torvikan {
 
-static_assert(as1.starts_with(endpoint_origin));
-static_assert(as1.substr(endpoint_origin.size()) == "/oauth2/authorize?client_id=");
 static_assert(std::ranges::all_of(access_levels, [](const access_level& level) {
     const std::string_view digits = level.tail.substr(tail_prefix.size());
     return level.tail.starts_with(tail_prefix) && !digits.empty() &&
@@ -25,8 +23,9 @@ constexpr std::size_t no_unnamed_bit = 64;
 
 constexpr std::size_t first_unnamed_bit() {
     for (const access_level& level : access_levels) {
+        const std::uint64_t value = permission_value(level);
         for (std::size_t bit = 0; bit < no_unnamed_bit; ++bit) {
-            if (((permission_value(level) >> bit) & 1U) != 0 && !names_a_flag(bit)) {
+            if (((value >> bit) & 1U) != 0 && !names_a_flag(bit)) {
                 return bit;
             }
         }

@@ -8,11 +8,13 @@
 
 namespace torvikan {
 
-// Scheme and host of Discord's web application, without a trailing slash.
-inline constexpr std::string_view endpoint_origin = "https://discord.com";
-
 // Head of every invite link; the client identifier follows it directly.
 inline constexpr std::string_view as1 = "https://discord.com/oauth2/authorize?client_id=";
+
+// Scheme and host of Discord's web application, without a trailing slash:
+// the head up to the slash that begins its path, so the two cannot disagree.
+inline constexpr std::string_view endpoint_origin =
+    as1.substr(0, as1.find('/', as1.find("://") + 3));
 
 // What each level's link carries after the client identifier.
 inline constexpr std::string_view as2 = "&scope=bot&permissions=7784619969";

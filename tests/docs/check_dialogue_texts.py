@@ -15,7 +15,14 @@ countdown"), the number as a word or in digits, and lists its steps as
 quoted numbers ("`1`, `2`, `3`" in the README, bold in the manual page); each
 must have at least one of both, so that a rewrite cannot drop them unseen.
 
-usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE
+Every invite link either document shows with a real identifier (the
+README's session, the manual page's examples) is link_head.txt, the
+identifier and the tail of the level that its example types. The labels
+listed in the README's sentence on choosing a level, in backticks after the
+word "label", and in the package description in cmake/packaging.cmake are
+those of link_tails.txt, in its order.
+
+usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE PACKAGING_CMAKE
 """
 
 import re
@@ -104,6 +111,55 @@ def check_manual(path: str, texts: dict) -> list:
             for what, line in wanted if line not in lines]
 
 
+def manual_text(path: str) -> str:
+    """The manual page with its escapes for hyphens, quotes and backslashes
+    as printed."""
+    text = Path(path).read_text(encoding="utf-8")
+    return text.replace("\\-", "-").replace("\\(aq", "'").replace("\\e", "\\")
+
+
+def labels_pattern(texts: dict) -> str:
+    """Any level's label not inside a longer upper-case word, the longest
+    first; a shell's "\\n" may run into it, as in printf '42\\nADMIN\\n'."""
+    labels = sorted(texts["tails"], key=len, reverse=True)
+    return r"(?<![A-Z0-9_-])(" + "|".join(map(re.escape, labels)) + r")(?![A-Z0-9_-])"
+
+
+def invite_links(text: str, texts: dict):
+    """Each address in the text that carries a query key of the invite
+    link, with where it starts; the manual page's layout, written with
+    italic placeholders, is left to check_manual."""
+    keys = set(re.findall(r"[?&]([^=&?#]+)=", texts["head"] + "".join(texts["tails"].values())))
+    for found in re.finditer(r"https?://[^\s`'\"<>()]+", text):
+        link = found.group(0).rstrip(".,;:")
+        if "\\f" not in link and any(re.search(rf"[?&]{re.escape(key)}=", link) for key in keys):
+            yield link, found.start()
+
+
+def is_link_of(link: str, level: str, texts: dict) -> bool:
+    head, tail = texts["head"], texts["tails"][level]
+    return link.startswith(head) and link.endswith(tail) and len(link) >= len(head) + len(tail)
+
+
+def check_links(path: str, text: str, texts: dict) -> list:
+    """Every link shown is the head, an identifier and the tail of the level
+    named last before it in its example (a code block, or .EX in roff)."""
+    problems = []
+    for link, start in invite_links(text, texts):
+        example_starts = [found.end() for found in re.finditer(r"^(```|\.EX)", text[:start], re.MULTILINE)]
+        example = text[example_starts[-1] if example_starts else 0:start]
+        named = re.findall(labels_pattern(texts), example)
+        levels = named[-1:] or list(texts["tails"])
+        if any(is_link_of(link, level, texts) for level in levels):
+            continue
+        line = text.count("\n", 0, start) + 1
+        tails = " or ".join(repr(texts["tails"][level]) for level in levels)
+        problems.append(f"{path}:{line}: the link {link!r} is not link_head.txt {texts['head']!r}, "
+                        f"an identifier and {tails} from link_tails.txt"
+                        + (f" for {levels[0]}, the level its example types" if named else ""))
+    return problems
+
+
 NUMBER_WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
                 "ten", "eleven", "twelve"]
 NUMBER = r"(\d+|" + "|".join(NUMBER_WORDS) + r")"
@@ -167,12 +223,51 @@ def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
     return problems
 
 
+# Two items or more, each as ITEM, joined as "A, B or C" or "A, B and C".
+def listed(item: str) -> str:
+    return item + r"(?:(?:,\s*|,?\s+(?:or|and)\s+)" + item + r")+"
+
+
+def check_labels(path: str, lists: list, texts: dict, example: str) -> list:
+    """Each list of labels a document gives is link_tails.txt's, in order."""
+    labels = list(texts["tails"])
+    if not lists:
+        return [f"{path}: no list of the levels' labels, such as {example.format(*labels)!r}"]
+    return [f"{path}: the labels are listed as {', '.join(items)}; "
+            f"link_tails.txt has {', '.join(labels)}"
+            for items in lists if items != labels]
+
+
+def check_label_sentence(path: str, prose: str, texts: dict) -> list:
+    """The README's sentence that names the labels, in backticks after the
+    word "label" and before the sentence ends."""
+    found = re.finditer(r"\blabels?\b[^.]*?(" + listed(r"`[^`\s]+`") + ")", prose)
+    lists = [re.findall(QUOTED, sentence.group(1)) for sentence in found]
+    return check_labels(path, lists, texts, "by its exact label: `{}`, `{}` or `{}`")
+
+
+def check_package_description(path: str, texts: dict) -> list:
+    """The package description names the labels as upper-case words."""
+    found = re.search(r'set\(\s*CPACK_PACKAGE_DESCRIPTION\s+"((?:[^"\\]|\\.)*)"',
+                      Path(path).read_text(encoding="utf-8"))
+    if not found:
+        return [f"{path}: no set(CPACK_PACKAGE_DESCRIPTION \"...\")"]
+    description = " ".join(found.group(1).split())
+    word = r"\b[A-Z][A-Z0-9-]*[A-Z0-9]\b"
+    lists = [re.findall(word, items.group(0)) for items in re.finditer(listed(word), description)]
+    return check_labels(path, lists, texts, "({}, {} or {})")
+
+
 def main() -> int:
-    folder, readme, manual = sys.argv[1:]
+    folder, readme, manual, packaging = sys.argv[1:]
     texts = fixtures(Path(folder))
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
                 + check_countdown_prose(readme, readme_prose(readme), texts)
-                + check_countdown_prose(manual, manual_prose(manual), texts))
+                + check_countdown_prose(manual, manual_prose(manual), texts)
+                + check_links(readme, Path(readme).read_text(encoding="utf-8"), texts)
+                + check_links(manual, manual_text(manual), texts)
+                + check_label_sentence(readme, readme_prose(readme), texts)
+                + check_package_description(packaging, texts))
     for problem in problems:
         print(problem)
     return 1 if problems else 0
