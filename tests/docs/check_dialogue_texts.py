@@ -15,9 +15,10 @@ countdown"), the number as a word or in digits, and lists its steps as
 quoted numbers ("`1`, `2`, `3`" in the README, bold in the manual page); each
 must have at least one of both, so that a rewrite cannot drop them unseen.
 
-usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE
+usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE DESIGN
 """
 
+import os
 import re
 import sys
 from pathlib import Path
@@ -167,12 +168,53 @@ def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
     return problems
 
 
+def stop_messages(folder: Path) -> list:
+    """The stop messages of stop_messages.txt, REASON standing for the
+    system's words."""
+    lines = (folder / "stop_messages.txt").read_text(encoding="utf-8").splitlines()
+    return [line.split("\t")[1] for line in lines]
+
+
+def markdown_quotes(path: str) -> list:
+    """A Markdown document's lines and its backticked texts (each on one
+    line), where a quoted message would stand."""
+    text = Path(path).read_text(encoding="utf-8")
+    return [line.strip() for line in text.splitlines()] + re.findall(r"`([^`]+)`", readme_prose(path))
+
+
+def manual_quotes(path: str) -> list:
+    """The manual page's text lines and the texts between its quotation
+    marks, with roff's escapes read as printed."""
+    lines = [re.sub(r"\\f[BIRP]", "", line.replace("\\-", "-"))
+             for line in Path(path).read_text(encoding="utf-8").splitlines() if not line.startswith(".")]
+    quoted = re.findall(r"\\\(lq(.*?)\\\(rq", " ".join(lines))
+    return [line.strip() for line in lines] + quoted
+
+
+def check_stop_messages(path: str, quotes: list, messages: list) -> list:
+    """Each quoted text that starts as the stop messages do must be one of
+    them, with any words in place of REASON; and the document must quote
+    one at least, so that a rewrite cannot drop them unseen."""
+    start = os.path.commonprefix(messages)
+    patterns = [re.escape(message).replace("REASON", ".+") for message in messages]
+    quoted = [text for text in quotes if text.startswith(start)]
+    if not quoted:
+        return [f"{path}: quotes no stop message, such as {messages[0]!r}"]
+    return [f"{path}: quotes {text!r}, which is none of stop_messages.txt's: {messages}"
+            for text in dict.fromkeys(quoted)
+            if not any(re.fullmatch(pattern, text) for pattern in patterns)]
+
+
 def main() -> int:
-    folder, readme, manual = sys.argv[1:]
+    folder, readme, manual, design = sys.argv[1:]
     texts = fixtures(Path(folder))
+    messages = stop_messages(Path(folder))
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
                 + check_countdown_prose(readme, readme_prose(readme), texts)
-                + check_countdown_prose(manual, manual_prose(manual), texts))
+                + check_countdown_prose(manual, manual_prose(manual), texts)
+                + check_stop_messages(readme, markdown_quotes(readme), messages)
+                + check_stop_messages(manual, manual_quotes(manual), messages)
+                + check_stop_messages(design, markdown_quotes(design), messages))
     for problem in problems:
         print(problem)
     return 1 if problems else 0
