@@ -192,12 +192,13 @@ def manual_quotes(path: str) -> list:
 
 
 def check_stop_messages(path: str, quotes: list, messages: list) -> list:
-    """Each quoted text that starts as the stop messages do must be one of
-    them, with any words in place of REASON; and the document must quote
-    one at least, so that a rewrite cannot drop them unseen."""
+    """Each quoted text that starts as the stop messages do (their common
+    start, the program's name, may stand alone) must be one of them, with
+    any words in place of REASON; and the document must quote one at least,
+    so that a rewrite cannot drop them unseen."""
     start = os.path.commonprefix(messages)
     patterns = [re.escape(message).replace("REASON", ".+") for message in messages]
-    quoted = [text for text in quotes if text.startswith(start)]
+    quoted = [text for text in quotes if text.startswith(start) and text != start]
     if not quoted:
         return [f"{path}: quotes no stop message, such as {messages[0]!r}"]
     return [f"{path}: quotes {text!r}, which is none of stop_messages.txt's: {messages}"
