@@ -20,6 +20,10 @@ constexpr std::string_view cannot_write = "cannot write standard output: ";
 constexpr std::string_view out_of_memory = "out of memory";
 constexpr std::string_view past_cpu_limit = "CPU time limit exceeded";
 
+// A signal handler writes it, from room of a fixed size: the line and a
+// line end before it.
+static_assert(message_start.size() + past_cpu_limit.size() + 2 <= signal_message_capacity);
+
 std::string message_line(std::string_view words, std::string_view reason = "") {
     return std::string(message_start).append(words).append(reason).append("\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -47,7 +48,10 @@ std::unique_ptr<system_console> open_system_console();
 // signals and limits, so that each fault ends with a message and status 1.
 // Past the soft CPU time limit, where the system has one, the process
 // writes `past_cpu_limit_at_prompt` while it waits at a prompt and
-// `past_cpu_limit_elsewhere` at any other time.
+// `past_cpu_limit_elsewhere` at any other time; each of their texts holds
+// `signal_message_capacity` bytes at most, since a signal handler has no
+// memory to allocate.
+inline constexpr std::size_t signal_message_capacity = 64;
 void prepare_process(const stop_message& past_cpu_limit_at_prompt,
                      const stop_message& past_cpu_limit_elsewhere);
 

@@ -17,11 +17,10 @@ namespace torvikan {
 namespace {
 
 // A message as the signal handler writes it: plain bytes, composed before
-// the handler is installed and never changed or freed afterwards, since the
-// handler may run at any time, even while the process exits.
+// the handler is installed and never changed afterwards.
 struct preformed_text {
-    const char* bytes = nullptr;
-    std::size_t size = 0;
+    char bytes[signal_message_capacity];
+    std::size_t size;
 };
 
 struct preformed_stop {
@@ -30,9 +29,11 @@ struct preformed_stop {
 };
 
 preformed_text preform(std::string_view text) {
-    char* const bytes = new char[text.size()];
-    std::copy(text.begin(), text.end(), bytes);
-    return {bytes, text.size()};
+    preformed_text preformed{};
+    // The program composes no longer text; were it to, it is cut, not overrun.
+    preformed.size = std::min(text.size(), signal_message_capacity);
+    std::copy_n(text.begin(), preformed.size, preformed.bytes);
+    return preformed;
 }
 
 preformed_stop preform(const stop_message& message) {
