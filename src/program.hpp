@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "dialogue/dialogue.hpp"
@@ -13,12 +12,6 @@ namespace torvikan {
 // failure status.
 [[noreturn]] void run_dialogue();
 
-// What the program writes when the dialogue has stopped.
-struct stop_message {
-    std::string on_output;  // a line end, or nothing
-    std::string on_error;   // a line end, the reason's line, both, or nothing
-};
-
 // What to write when the dialogue has stopped, `reason` being the system's
 // words for a failed read or write. Input that ends is the normal way out
 // and gets no words. A dialogue stopped at a prompt may leave the cursor on
@@ -28,5 +21,10 @@ struct stop_message {
 // same file or pipe as the prompt starts on a line of its own.
 stop_message compose_stop_message(dialogue_end end, const output_streams& streams,
                                   std::string_view reason);
+
+// What to write when the soft CPU time limit stops the program, which may
+// happen while it waits at a prompt or anywhere else: by the same rule, the
+// message follows the prompt's line end.
+stop_message compose_cpu_limit_message(bool at_prompt, const output_streams& streams);
 
 }  // namespace torvikan

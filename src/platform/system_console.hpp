@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,12 @@ struct output_streams {
     bool prompt_line_ended = false;
 };
 
+// What the program writes when it stops.
+struct stop_message {
+    std::string on_output;  // a line end, or nothing
+    std::string on_error;   // a line end, the message's line, both, or nothing
+};
+
 // The console of the running program, on the process's standard streams.
 class system_console : public console {
 public:
@@ -38,11 +46,18 @@ std::unique_ptr<system_console> open_system_console();
 
 // Sets up the process before the dialogue starts: how it meets the system's
 // signals and limits, so that each fault ends with a message and status 1.
-void prepare_process();
+// Past the soft CPU time limit, where the system has one, the process
+// writes `past_cpu_limit_at_prompt` while it waits at a prompt and
+// `past_cpu_limit_elsewhere` at any other time; each of their texts holds
+// `signal_message_capacity` bytes at most, since a signal handler has no
+// memory to allocate.
+inline constexpr std::size_t signal_message_capacity = 64;
+void prepare_process(const stop_message& past_cpu_limit_at_prompt,
+                     const stop_message& past_cpu_limit_elsewhere);
 
-// Writes `message` (UTF-8, lines ended by LF) on standard error, as the
-// platform writes text there. A message that cannot be written has nowhere
-// else to go, so a failure is not reported.
-void write_error(std::string_view message);
+// Writes the pieces of a message (UTF-8, lines ended by LF) on standard
+// error, as the platform writes text there. A message that cannot be
+// written has nowhere else to go, so a failure is not reported.
+void write_error(std::initializer_list<std::string_view> pieces);
 
 }  // namespace torvikan

@@ -20,11 +20,13 @@ README's session, the manual page's examples) is link_head.txt, the
 identifier and the tail of the level that its example types. The labels
 listed in the README's sentence on choosing a level, in backticks after the
 word "label", and in the package description in cmake/packaging.cmake are
-those of link_tails.txt, in its order.
+those of link_tails.txt, in its order. Every stop message that the README,
+the manual page and docs/design.md quote is one of stop_messages.txt.
 
-usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE PACKAGING_CMAKE
+usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE PACKAGING_CMAKE DESIGN
 """
 
+import os
 import re
 import sys
 from pathlib import Path
@@ -258,16 +260,58 @@ def check_package_description(path: str, texts: dict) -> list:
     return check_labels(path, lists, texts, "({}, {} or {})")
 
 
+def stop_messages(folder: Path) -> list:
+    """The stop messages of stop_messages.txt, REASON standing for the
+    system's words."""
+    lines = (folder / "stop_messages.txt").read_text(encoding="utf-8").splitlines()
+    return [line.split("\t")[1] for line in lines]
+
+
+def markdown_quotes(path: str) -> list:
+    """A Markdown document's lines and its backticked texts (each on one
+    line), where a quoted message would stand."""
+    text = Path(path).read_text(encoding="utf-8")
+    return [line.strip() for line in text.splitlines()] + re.findall(r"`([^`]+)`", readme_prose(path))
+
+
+def manual_quotes(path: str) -> list:
+    """The manual page's text lines and the texts between its quotation
+    marks, with roff's escapes read as printed."""
+    lines = [re.sub(r"\\f[BIRP]", "", line.replace("\\-", "-"))
+             for line in Path(path).read_text(encoding="utf-8").splitlines() if not line.startswith(".")]
+    quoted = re.findall(r"\\\(lq(.*?)\\\(rq", " ".join(lines))
+    return [line.strip() for line in lines] + quoted
+
+
+def check_stop_messages(path: str, quotes: list, messages: list) -> list:
+    """Each quoted text that starts as the stop messages do (their common
+    start, the program's name, may stand alone) must be one of them, with
+    any words in place of REASON; and the document must quote one at least,
+    so that a rewrite cannot drop them unseen."""
+    start = os.path.commonprefix(messages)
+    patterns = [re.escape(message).replace("REASON", ".+") for message in messages]
+    quoted = [text for text in quotes if text.startswith(start) and text != start]
+    if not quoted:
+        return [f"{path}: quotes no stop message, such as {messages[0]!r}"]
+    return [f"{path}: quotes {text!r}, which is none of stop_messages.txt's: {messages}"
+            for text in dict.fromkeys(quoted)
+            if not any(re.fullmatch(pattern, text) for pattern in patterns)]
+
+
 def main() -> int:
-    folder, readme, manual, packaging = sys.argv[1:]
+    folder, readme, manual, packaging, design = sys.argv[1:]
     texts = fixtures(Path(folder))
+    messages = stop_messages(Path(folder))
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
                 + check_countdown_prose(readme, readme_prose(readme), texts)
                 + check_countdown_prose(manual, manual_prose(manual), texts)
                 + check_links(readme, Path(readme).read_text(encoding="utf-8"), texts)
                 + check_links(manual, manual_text(manual), texts)
                 + check_label_sentence(readme, readme_prose(readme), texts)
-                + check_package_description(packaging, texts))
+                + check_package_description(packaging, texts)
+                + check_stop_messages(readme, markdown_quotes(readme), messages)
+                + check_stop_messages(manual, manual_quotes(manual), messages)
+                + check_stop_messages(design, markdown_quotes(design), messages))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

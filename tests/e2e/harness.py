@@ -62,6 +62,14 @@ STEPS = fixture("countdown_steps.txt").splitlines(keepends=True)
 COUNTDOWN = CREATE + b"".join(STEPS)
 # How long a countdown takes at the least: a one-second pause before each step.
 COUNTDOWN_SECONDS = len(STEPS)
+# The messages the program stops with, by name; REASON stands for the
+# system's words.
+STOPS = dict(line.split(b"\t") for line in fixture("stop_messages.txt").splitlines())
+
+
+def stop_message(name: str, why: bytes = b"") -> bytes:
+    """The stop message `name` with `why` as its reason, and its line end."""
+    return STOPS[name.encode()].replace(b"REASON", why) + b"\n"
 
 
 def link(identifier: bytes, label: bytes) -> bytes:

@@ -11,9 +11,11 @@ import sys
 import tempfile
 import time
 import unittest
+from pathlib import Path
 
 from harness import (BANNER, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LAUNCHER, LEVEL_PROMPT,
-                     STEPS, TAILS, as_written_on_linux, cycle, last_prompt, read_until, run)
+                     STEPS, TAILS, as_written_on_linux, cycle, last_prompt, read_chunk, read_until, run,
+                     stop_message)
 
 MiB = 1 << 20
 
@@ -63,8 +65,8 @@ class ResourceLimits(unittest.TestCase):
     status 1, and what was written before is exact."""
 
     # Only POSIX sets these limits; the reasons are its C library's words.
-    NO_MEMORY = b"torvikan: cannot read standard input: " + os.strerror(errno.ENOMEM).encode() + b"\n"
-    TOO_LARGE = b"torvikan: cannot write standard output: " + os.strerror(errno.EFBIG).encode() + b"\n"
+    NO_MEMORY = stop_message("read_failed", os.strerror(errno.ENOMEM).encode())
+    TOO_LARGE = stop_message("write_failed", os.strerror(errno.EFBIG).encode())
     ONE_CYCLE = cycle(b"42", b"ADMIN") + last_prompt()
     BEFORE_LINK = len(BANNER + ID_PROMPT + LEVEL_PROMPT)
     CASES = [
@@ -109,19 +111,115 @@ class ResourceLimits(unittest.TestCase):
         # parent may have blocked the signals the program meets, and the
         # mask is inherited: blocked, SIGXCPU would wait for the hard limit's
         # SIGKILL (here the program would end at the input's end instead).
+        # Stopped at a prompt, the message starts a line of its own as a
+        # failed read's does: the prompt's line is ended on the terminal, and
+        # in a file or pipe only when the message follows the prompt there.
         masks = {"as the system starts it": set(),
                  "with the signals it meets blocked": {signal.SIGXCPU, signal.SIGPIPE, signal.SIGXFSZ}}
-        for inherited, blocked in masks.items():
-            with self.subTest(inherited):
-                process = subprocess.Popen(
-                    COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    preexec_fn=lambda blocked=blocked: signal.pthread_sigmask(signal.SIG_BLOCK, blocked))
-                read_until(process.stdout.fileno(), ID_PROMPT, bytearray(), 5)
-                process.send_signal(signal.SIGXCPU)
-                output, diagnostic = process.communicate(timeout=5)
-                self.assertEqual(diagnostic, b"torvikan: CPU time limit exceeded\n")
-                self.assertEqual(output, b"")
-                self.assertEqual(process.returncode, FAILURE)
+        prompt = BANNER + ID_PROMPT
+        message = stop_message("cpu_limit")
+        cases = [
+            # standard output, standard error, what each then holds (None: the same place)
+            (FILE, SAME, prompt + b"\n" + message, None),
+            (PIPE, SAME, prompt + b"\n" + message, None),
+            (PIPE, PIPE, prompt, message),
+            (TERMINAL, PIPE, prompt + b"\n", message),
+            (TERMINAL, SAME, prompt + b"\n" + message, None),
+        ]
+        for stdout, stderr, on_stdout, on_stderr in cases:
+            for inherited, blocked in masks.items():
+                with self.subTest(stdout=stdout, stderr=stderr, mask=inherited):
+                    output = Place(stdout)
+                    self.addCleanup(output.close)
+                    error = output if stderr == SAME else Place(stderr)
+                    self.addCleanup(error.close)
+                    process = subprocess.Popen(
+                        COMMAND, stdin=subprocess.PIPE, stdout=output.fd, stderr=error.fd,
+                        preexec_fn=lambda blocked=blocked: signal.pthread_sigmask(signal.SIG_BLOCK, blocked))
+                    self.addCleanup(process.stdin.close)
+                    output.given()
+                    error.given()
+                    output.wait_for(prompt)
+                    wait_until_blocked(process.pid)
+                    process.send_signal(signal.SIGXCPU)
+                    self.assertEqual(process.wait(timeout=5), FAILURE)
+                    if on_stderr is None:
+                        self.assertEqual(output.held(), on_stdout)
+                    else:
+                        self.assertEqual((output.held(), error.held()), (on_stdout, on_stderr))
+
+
+# Where standard output or standard error goes, for Place.
+FILE = "a file"
+PIPE = "a pipe"
+TERMINAL = "a terminal"
+SAME = "the same"  # standard error only: 2>&1
+
+
+class Place:
+    """A file, a pipe or a pseudo-terminal for a standard stream of the
+    program, and what it holds; a terminal shows each LF as CR LF."""
+
+    def __init__(self, kind: str):
+        self.kind = kind
+        self.seen = bytearray()
+        if kind == FILE:
+            self.file = tempfile.TemporaryFile()
+            self.fd, self.read_end = self.file.fileno(), None
+        else:
+            self.file = None
+            self.read_end, self.fd = os.openpty() if kind == TERMINAL else os.pipe()
+
+    def shown(self, written: bytes) -> bytes:
+        return written.replace(b"\n", b"\r\n") if self.kind == TERMINAL else written
+
+    def given(self):
+        """Closes this side of a pipe or terminal, once the program has it."""
+        if self.file is None and self.fd is not None:
+            os.close(self.fd)
+            self.fd = None
+
+    def wait_for(self, written: bytes, timeout: float = 5):
+        """Waits until the place holds `written`."""
+        if self.file is None:
+            read_until(self.read_end, self.shown(written), self.seen, timeout)
+            return
+        deadline = time.monotonic() + timeout
+        while os.pread(self.file.fileno(), len(written) + 1, 0) != written:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{written!r} was not written within {timeout} s")
+            time.sleep(0.01)
+
+    def held(self) -> bytes:
+        """What the place holds once the program has ended, as written."""
+        if self.file is not None:
+            self.file.seek(0)
+            return self.file.read()
+        while chunk := read_chunk(self.read_end, 5):  # a terminal's end reads as b""
+            self.seen += chunk
+        return bytes(self.seen).replace(b"\r\n", b"\n") if self.kind == TERMINAL else bytes(self.seen)
+
+    def close(self):
+        self.given()
+        if self.file is not None:
+            self.file.close()
+        elif self.read_end is not None:
+            os.close(self.read_end)
+            self.read_end = None
+
+
+def wait_until_blocked(pid: int, timeout: float = 5):
+    """Waits until the process sleeps: past its prompt, in the read. Where
+    /proc does not tell, a pause stands in for it."""
+    stat = Path(f"/proc/{pid}/stat")
+    if not stat.exists():
+        time.sleep(0.3)
+        return
+    deadline = time.monotonic() + timeout
+    while stat.read_text().rsplit(")", 1)[1].split()[0] != "S":
+        if time.monotonic() > deadline:
+            raise AssertionError(f"process {pid} did not block within {timeout} s")
+        time.sleep(0.005)
 
 
 class OddLines(unittest.TestCase):

@@ -11,7 +11,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 from harness import (BANNER, COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
                      STARTUP_SECONDS, STEPS, as_written_on_linux, cycle, last_prompt, link,
-                     on_platform, posix_only, quiet_for, read_until, reason, run)
+                     on_platform, posix_only, quiet_for, read_until, reason, run, stop_message)
 
 
 
@@ -229,7 +229,7 @@ class LiveInput(unittest.TestCase):
 class FailedWrites(unittest.TestCase):
     def assert_failed_write(self, done, why: bytes):
         self.assertEqual(done.status, FAILURE)
-        self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + why + b"\n")
+        self.assertEqual(done.stderr, stop_message("write_failed", why))
         self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full on this system")
@@ -244,8 +244,7 @@ class FailedWrites(unittest.TestCase):
                               stderr=subprocess.PIPE, timeout=10 + STARTUP_SECONDS)
         self.assertEqual(done.returncode, FAILURE)
         self.assertEqual(as_written_on_linux(done.stderr),
-                         b"torvikan: cannot write standard output: "
-                         + reason(errno.EBADF, b"Invalid handle") + b"\n")
+                         stop_message("write_failed", reason(errno.EBADF, b"Invalid handle")))
         self.assertLess(time.monotonic() - started, 2 + STARTUP_SECONDS)
 
     def test_reader_gone_before_the_first_write(self):
@@ -271,8 +270,7 @@ class FailedWrites(unittest.TestCase):
         self.assertLess(time.monotonic() - gone, 2)
         self.assertEqual(status, FAILURE)
         self.assertEqual(as_written_on_linux(process.stderr.read()),
-                         b"torvikan: cannot write standard output: "
-                         + reason(errno.EPIPE, b"Pipe not connected") + b"\n")
+                         stop_message("write_failed", reason(errno.EPIPE, b"Pipe not connected")))
         process.stdin.close()
         process.stderr.close()
 
@@ -287,8 +285,7 @@ class FailedReads(unittest.TestCase):
         finally:
             os.close(fd)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
-        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
-                         + reason(errno.EISDIR, b"Invalid function") + b"\n")
+        self.assertEqual(done.stderr, stop_message("read_failed", reason(errno.EISDIR, b"Invalid function")))
         self.assertEqual(done.status, FAILURE)
 
     # `2>&1`: the prompt's line is not ended in the pipe, but the message
@@ -300,8 +297,8 @@ class FailedReads(unittest.TestCase):
             done = run(fd, stderr=subprocess.STDOUT)
         finally:
             os.close(fd)
-        self.assertEqual(done.stdout, BANNER + ID_PROMPT + b"\ntorvikan: cannot read standard input: "
-                         + reason(errno.EISDIR, b"Invalid function") + b"\n")
+        self.assertEqual(done.stdout, BANNER + ID_PROMPT + b"\n"
+                         + stop_message("read_failed", reason(errno.EISDIR, b"Invalid function")))
         self.assertEqual(done.status, FAILURE)
 
     # Windows has its own closed input (no standard handle at all), but wine
@@ -310,8 +307,7 @@ class FailedReads(unittest.TestCase):
     def test_closed_standard_input(self):
         done = subprocess.run(f"exec {shlex.join(COMMAND)} <&-", shell=True, capture_output=True, timeout=10)
         self.assertEqual(done.stdout, BANNER + ID_PROMPT)
-        self.assertEqual(done.stderr, b"torvikan: cannot read standard input: "
-                         + os.strerror(errno.EBADF).encode() + b"\n")
+        self.assertEqual(done.stderr, stop_message("read_failed", os.strerror(errno.EBADF).encode()))
         self.assertEqual(done.returncode, FAILURE)
 
 

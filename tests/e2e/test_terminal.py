@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BANNER, COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
-                     STEPS, Terminal, link, read_chunk)
+                     STEPS, Terminal, link, read_chunk, stop_message)
 
 
 def on_terminal(written: bytes) -> bytes:
@@ -183,8 +183,7 @@ class PromptLineAtTheStop(unittest.TestCase):
     never in a file or pipe. A message into the file or pipe of the prompt
     starts a line of its own."""
 
-    CANNOT_READ = (b"torvikan: cannot read standard input: "
-                   + os.strerror(errno.EISDIR).encode() + b"\n")
+    CANNOT_READ = stop_message("read_failed", os.strerror(errno.EISDIR).encode())
     PROMPT = BANNER + ID_PROMPT
     # standard output, standard error, after the prompt on standard output,
     # standard error at the end of input, and at a failed read

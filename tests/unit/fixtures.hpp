@@ -48,6 +48,22 @@ inline std::vector<level_tail> link_tails() {
     return levels;
 }
 
+// The stop message `name` in stop_messages.txt, with `reason` in place of
+// REASON, and its line end.
+inline std::string stop_line(std::string_view name, std::string_view reason = "") {
+    for (const std::string& line : lines("stop_messages.txt")) {
+        const std::size_t tab = line.find('\t');
+        if (line.substr(0, tab) == name) {
+            std::string message = line.substr(tab + 1);
+            if (const std::size_t at = message.find("REASON"); at != std::string::npos) {
+                message.replace(at, std::string_view("REASON").size(), reason);
+            }
+            return message;
+        }
+    }
+    throw std::runtime_error("no message " + std::string(name) + " in stop_messages.txt");
+}
+
 inline std::string tail_of(std::string_view label) {
     for (const level_tail& level : link_tails()) {
         if (level.label == label) {

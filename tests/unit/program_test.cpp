@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.hpp"
+
 namespace torvikan {
 namespace {
 
@@ -13,8 +15,8 @@ constexpr output_streams terminal_and_elsewhere{.output_on_terminal = true};
 constexpr output_streams same_file_or_pipe{.error_is_output = true};
 constexpr output_streams file_and_elsewhere{};
 
-const std::string cannot_read = "torvikan: cannot read standard input: Oops\n";
-const std::string cannot_write = "torvikan: cannot write standard output: Oops\n";
+const std::string cannot_read = fixtures::stop_line("read_failed", "Oops");
+const std::string cannot_write = fixtures::stop_line("write_failed", "Oops");
 
 TEST(compose_stop_message, ends_the_prompts_line_where_the_user_sees_it_and_names_failures) {
     struct message_case {
@@ -53,6 +55,34 @@ TEST(compose_stop_message, ends_the_prompts_line_where_the_user_sees_it_and_name
     };
     for (const message_case& c : cases) {
         const stop_message message = compose_stop_message(c.end, c.streams, "Oops");
+        EXPECT_EQ(message.on_output, c.on_output) << c.name;
+        EXPECT_EQ(message.on_error, c.on_error) << c.name;
+    }
+}
+
+// At a prompt, the soft CPU time limit's message starts a line of its own
+// as a failed read's does; elsewhere it follows what was written.
+TEST(compose_cpu_limit_message, ends_the_prompts_line_as_a_failed_read_does) {
+    const std::string past_limit = fixtures::stop_line("cpu_limit");
+    struct limit_case {
+        const char* name;
+        bool at_prompt;
+        output_streams streams;
+        std::string on_output;
+        std::string on_error;
+    };
+    const std::vector<limit_case> cases{
+        {"prompt, one terminal", true, same_terminal, "", "\n" + past_limit},
+        {"prompt, output on a terminal", true, terminal_and_elsewhere, "\n", past_limit},
+        {"prompt, one file", true, same_file_or_pipe, "", "\n" + past_limit},
+        {"prompt, output to a file", true, file_and_elsewhere, "", past_limit},
+        {"elsewhere, one terminal", false, same_terminal, "", past_limit},
+        {"elsewhere, output on a terminal", false, terminal_and_elsewhere, "", past_limit},
+        {"elsewhere, one file", false, same_file_or_pipe, "", past_limit},
+        {"elsewhere, output to a file", false, file_and_elsewhere, "", past_limit},
+    };
+    for (const limit_case& c : cases) {
+        const stop_message message = compose_cpu_limit_message(c.at_prompt, c.streams);
         EXPECT_EQ(message.on_output, c.on_output) << c.name;
         EXPECT_EQ(message.on_error, c.on_error) << c.name;
     }

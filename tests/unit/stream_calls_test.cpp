@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.hpp"
 #include "program.hpp"
 #include "scripted_stream.hpp"
 
@@ -218,7 +219,7 @@ TEST(windows_output_streams, end_the_prompts_line_on_the_console_alone) {
     constexpr auto console = stream_kind::console;
     constexpr auto file = stream_kind::file;  // a file, a pipe or NUL
     constexpr auto missing = stream_kind::missing;
-    const std::string cannot_read = "torvikan: cannot read standard input: Oops\n";
+    const std::string cannot_read = fixtures::stop_line("read_failed", "Oops");
     struct handles_case {
         const char* name;
         stream_kind output;

@@ -10,6 +10,7 @@
 
 #include "console/line_reader.hpp"
 #include "platform/posix/descriptor_io.hpp"
+#include "platform/posix/process.hpp"
 #include "platform/system_console.hpp"
 
 namespace torvikan {
@@ -48,6 +49,7 @@ public:
     }
 
     read_status read_line(byte_buffer& answer) override {
+        const waiting_at_prompt waiting;
         try {
             const read_status status = input_.read_line(answer);
             if (status == read_status::failed) {
@@ -95,8 +97,8 @@ private:
 
 std::unique_ptr<system_console> open_system_console() { return std::make_unique<posix_console>(); }
 
-void write_error(std::string_view message) {
-    static_cast<void>(write_all(STDERR_FILENO, {message}));
+void write_error(std::initializer_list<std::string_view> pieces) {
+    static_cast<void>(write_all(STDERR_FILENO, pieces));
 }
 
 }  // namespace torvikan

@@ -273,11 +273,13 @@ std::unique_ptr<system_console> open_system_console() {
 }
 
 // Windows delivers no signal that would end the process without a word.
-void prepare_process() {}
+// Windows has no CPU time limit that a process could meet with a message.
+void prepare_process(const stop_message& /*past_cpu_limit_at_prompt*/,
+                     const stop_message& /*past_cpu_limit_elsewhere*/) {}
 
-void write_error(std::string_view message) {
+void write_error(std::initializer_list<std::string_view> pieces) {
     std::array<char, 1024> staging{};
-    standard_error().write({message}, staging);
+    standard_error().write(pieces, staging);
 }
 
 }  // namespace torvikan

@@ -18,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
-from harness import BANNER, FAILURE, ID_PROMPT  # noqa: E402
+from harness import BANNER, FAILURE, ID_PROMPT, stop_message  # noqa: E402
 from on_screen import BANNER_ROWS, ID  # noqa: E402
 from wine_console import EXE, STARTUP_SECONDS, WineConsole, windows_path, wine_command  # noqa: E402
 
@@ -58,7 +58,7 @@ class MissingHandles(unittest.TestCase):
             with self.subTest(missing):
                 done = self.run_launched(missing, "inherit", "inherit")
                 self.assertEqual(done.stdout, crlf(BANNER + ID_PROMPT))
-                self.assertEqual(done.stderr, b"torvikan: cannot read standard input: " + INVALID_HANDLE + b"\r\n")
+                self.assertEqual(done.stderr, crlf(stop_message("read_failed", INVALID_HANDLE)))
                 self.assertEqual(done.returncode, FAILURE)
 
     def test_without_standard_output_the_first_write_fails(self):
@@ -66,7 +66,7 @@ class MissingHandles(unittest.TestCase):
             with self.subTest(missing):
                 done = self.run_launched("inherit", missing, "inherit")
                 self.assertEqual(done.stdout, b"")
-                self.assertEqual(done.stderr, b"torvikan: cannot write standard output: " + INVALID_HANDLE + b"\r\n")
+                self.assertEqual(done.stderr, crlf(stop_message("write_failed", INVALID_HANDLE)))
                 self.assertEqual(done.returncode, FAILURE)
 
     def test_without_any_standard_stream_it_still_ends_with_failure(self):
@@ -102,7 +102,7 @@ class ConsoleOpenedForWriting(unittest.TestCase):
         console = self.start("null", "inherit", "conout")
         self.assertEqual(console.exit_status(timeout=STARTUP_SECONDS), FAILURE)
         self.assertEqual(console.rows()[-3:], [
-            ID.rstrip(), "torvikan: cannot read standard input: " + INVALID_HANDLE.decode(), f"[status {FAILURE}]"])
+            ID.rstrip(), stop_message("read_failed", INVALID_HANDLE).decode().rstrip(), f"[status {FAILURE}]"])
 
 
 if __name__ == "__main__":
