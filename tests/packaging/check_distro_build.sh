@@ -61,7 +61,7 @@ for hidden in git valgrind wine qemu-aarch64; do
 done
 
 cd "$tree"
-# shellcheck source=distribution_flags.sh
+# shellcheck source-path=SCRIPTDIR source=distribution_flags.sh
 source tests/packaging/distribution_flags.sh
 export CXXFLAGS=$fedora_cxxflags LDFLAGS=$fedora_ldflags
 echo "CXXFLAGS=$CXXFLAGS"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # The C++ compile and link flags with which three distributions build a
 # package on x86-64, as their own tools give them: Debian 12's dpkg-buildflags
 # (CPPFLAGS added to CXXFLAGS, as its CMake builds do; BUILD stands for the
