@@ -1,8 +1,8 @@
 # `cmake --install` puts the program and its documents under the prefix, and
-# CPack packs the same files: on Linux a Debian package, and everywhere an
-# archive named for the version and the target, such as
-# torvikan-1.0.0-aarch64-linux.tar.gz, that opens into one folder of that name
-# holding the program, the README, the licence and (but on Windows) the
+# CPack packs them: on Linux a Debian package, and everywhere an archive
+# named for the version and the target, such as
+# torvikan-1.0.0-aarch64-linux.tar.gz, that opens into one folder of that
+# name holding the program, the README, the licence and (but on Windows) the
 # manual page.
 include(GNUInstallDirs)
 
@@ -99,11 +99,19 @@ else()
         VERBATIM)
     add_custom_target(compressed_documents ALL DEPENDS ${manual_page} ${changelog})
 
-    install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${debian_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-    # Read only by lintian, when it checks the .deb: a plain install and the
-    # .tar.gz leave it out, and cpack-options.cmake adds it to the .deb.
+    # A plain install, as distributions package it: the program, its manual
+    # page, the README and the licence where Arch and Fedora keep licences.
+    install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+    install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/torvikan
+            COMPONENT documents)
+    # Debian's own documents, for the .deb alone (cpack-options.cmake), in
+    # place of those two: there the licence is the DEP-5 copyright file, and
+    # lintian takes a LICENSE beside it for a second one. The lintian
+    # override is read only by lintian, when it checks the .deb.
+    install(FILES ${debian_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+            COMPONENT debian EXCLUDE_FROM_ALL)
     install(FILES ${debian_dir}/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
             RENAME torvikan

@@ -35,15 +35,24 @@ def stack_protector(flags: list) -> bool:
 def fortify_level(flags: list):
     """The _FORTIFY_SOURCE level the flags leave defined, or None.
 
+    Distributions pass it bare (-D_FORTIFY_SOURCE=2, Debian), through the
+    preprocessor (-Wp,-D_FORTIFY_SOURCE=3, Arch) or cancelled and defined
+    again (-Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3, Fedora). GCC and clang
+    hand every -Wp, option to the preprocessor after the bare -D and -U
+    options, whatever their order on the command line; within each group the
+    last one wins.
+
     glibc fortifies only calls whose buffer sizes the compiler can see, and
     the program makes none, so the binary itself holds no trace of the flag.
     """
+    bare = [flag for flag in flags if not flag.startswith("-Wp,")]
+    passed_on = [option for flag in flags if flag.startswith("-Wp,") for option in flag.split(",")[1:]]
     level = None
-    for flag in flags:
-        if flag == "-U_FORTIFY_SOURCE":
+    for option in bare + passed_on:
+        if option == "-U_FORTIFY_SOURCE":
             level = None
-        elif match := re.fullmatch(r"-D_FORTIFY_SOURCE=(\d)", flag):
-            level = match.group(1)
+        elif match := re.fullmatch(r"-D_FORTIFY_SOURCE(=(\d))?", option):
+            level = match.group(2) or "1"  # a bare -D defines it as 1
     return level
 
 

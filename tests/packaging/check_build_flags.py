@@ -1,19 +1,19 @@
 """Checks that a build configured with a distribution's flags keeps them:
-every C++ compile that ninja would run carries CXXFLAGS as given, and
+every C++ compile that the build ran carries CXXFLAGS as given, and
 nothing of the project's own changes what they chose: the optimisation
 level, debug information, the _FORTIFY_SOURCE level (CPPFLAGS, which a
 distribution's CMake build adds to CXXFLAGS) and the stack protector; every
 link carries LDFLAGS and links dynamically. The flags are read from the
-environment the build was configured in. Prints one line per fault and exits
-with status 1.
+environment the build was configured in, the commands from the build's
+verbose output (`cmake --build BUILD_DIR --verbose`, with any generator).
+Prints one line per fault and exits with status 1.
 
-usage: check_build_flags.py BUILD_DIR
+usage: check_build_flags.py BUILD_DIR BUILD_LOG
 """
 
 import os
 import re
 import shlex
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hardening"))
@@ -64,20 +64,21 @@ def link_faults(words: list, wanted: list) -> list:
 
 
 def main() -> int:
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    build = sys.argv[1]
+    build, log = sys.argv[1:]
     with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as file:
         compiler = re.search(r"^CMAKE_CXX_COMPILER:\w+=(.*)$", file.read(), re.M).group(1)
     cxxflags, ldflags = shlex.split(os.environ["CXXFLAGS"]), shlex.split(os.environ["LDFLAGS"])
-    commands = subprocess.run(["ninja", "-C", build, "-t", "commands"], check=True, capture_output=True,
-                              text=True).stdout
+    with open(log, encoding="utf-8") as file:
+        commands = file.read()
     counts = {"compiles": 0, "links": 0}
     problems = []
     for line in commands.splitlines():
-        # A link is `: && c++ ... && :`.
-        for command in line.split("&&"):
+        # Ninja puts its progress first, `[3/40] `; make runs a compile as
+        # `cd FOLDER && c++ ...`, Ninja a link as `: && c++ ... && :`.
+        for command in re.sub(r"^\[\d+/\d+\] ", "", line).split("&&"):
             words = shlex.split(command)
             if not words or words[0] != compiler:
                 continue

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds torvikan as a Linux distribution builds it, and runs its tests:
+# Builds torvikan as a Linux distribution builds it, and checks what only
+# such a build can show (the test preset's build runs the whole suite):
 #   - from the source archive (packaging/source-archive), unpacked where no
 #     git checkout is, with no git, valgrind, wine or qemu in PATH: the build
 #     needs no history, and the tests that need those tools skip;
-#   - configured with CMAKE_BUILD_TYPE=None and the flags dpkg-buildflags
-#     gives, CPPFLAGS added to CXXFLAGS as Debian's CMake builds do (CMake
-#     reads no CPPFLAGS), linked dynamically, with the tests;
+#   - with CMake's default generator, CMAKE_BUILD_TYPE=None and Fedora's
+#     flags (distribution_flags.sh): link-time optimisation, debug
+#     information, the fortify level through -Wp, and libstdc++'s
+#     assertions, which the test preset's build has none of;
 #   - every compile and link keeps those flags (check_build_flags.py) and the
 #     program needs shared libraries;
-#   - every test passes with no network (in a network namespace of its own,
-#     where unshare can make one), and the skipped ones say why;
-#   - `cmake --install` puts the program and its manual page in place.
+#   - with no network (in a network namespace of its own, where unshare can
+#     make one), the tests these flags and this generator can break: the
+#     unit tests, hardening, the fourth level's scratch build, the docs and
+#     portability checks, and the memcheck test, which CTest must report as
+#     skipped;
+#   - `cmake --install` puts the program, its manual page, the README and
+#     the licence in place (check_install.sh);
+#   - the program built again from another unpacked copy in another folder
+#     comes out the same bytes, debug information and Build ID included.
 #
 # usage: tests/packaging/check_distro_build.sh
 set -euo pipefail
@@ -21,11 +29,16 @@ fail() {
     echo "check_distro_build: $*" >&2
     exit 1
 }
+jobs=$(nproc)
 
 archive=$("$source_dir/packaging/source-archive" "$work")
+top=$(basename "$archive" .tar.gz)
+tree=$work/$top
+again=$work/unpacked-again/elsewhere/$top
+mkdir -p "$(dirname "$again")"
 tar -C "$work" -xzf "$archive"
-tree=$work/$(basename "$archive" .tar.gz)
-echo "unpacked $(basename "$archive") into $tree"
+tar -C "$(dirname "$again")" -xzf "$archive"
+echo "unpacked $top.tar.gz into $tree and $again"
 
 # PATH becomes one folder of links to every program it held, but these.
 tools=$work/tools
@@ -48,18 +61,30 @@ for hidden in git valgrind wine qemu-aarch64; do
 done
 
 cd "$tree"
-eval "$(dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CXXFLAGS ${CPPFLAGS?dpkg-buildflags gave no CPPFLAGS}"
+# shellcheck source-path=SCRIPTDIR source=distribution_flags.sh
+source tests/packaging/distribution_flags.sh
+export CXXFLAGS=$fedora_cxxflags LDFLAGS=$fedora_ldflags
 echo "CXXFLAGS=$CXXFLAGS"
 echo "LDFLAGS=$LDFLAGS"
-nice -n 10 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-    -DTORVIKAN_BUILD_TESTS=ON >build.log || { cat build.log; fail "cmake could not configure the build"; }
-python3 tests/packaging/check_build_flags.py build
-nice -n 10 cmake --build build
+configure() {
+    nice -n 10 cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr "${@:2}" \
+        >"$1/configure.log" || { cat "$1/configure.log"; fail "cmake could not configure $1"; }
+}
+configure . -DTORVIKAN_BUILD_TESTS=ON
+echo "configured ($SECONDS s)"
+grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' build/CMakeCache.txt || fail "the default generator is not make"
+nice -n 10 cmake --build build --verbose --parallel "$jobs" >build.log || { tail -50 build.log; fail "the build failed"; }
+echo "built ($SECONDS s)"
+python3 tests/packaging/check_build_flags.py build build.log
 
 libraries=$(readelf -d build/torvikan | grep -c '(NEEDED)' || true)
 ((libraries > 0)) || fail "build/torvikan needs no shared library: it is linked statically"
 echo "build/torvikan is linked dynamically: it needs $libraries shared libraries"
+
+# The program again, elsewhere, while the tests run.
+(configure "$again" && nice -n 10 cmake --build "$again/build" --target torvikan --parallel "$jobs" \
+    >"$again/build.log") &
+second_build=$!
 
 offline=()
 if unshare -n true 2>/dev/null; then
@@ -70,8 +95,17 @@ else
 fi
 # A distribution's build does not ask for valgrind, which it may not have.
 unset TORVIKAN_REQUIRE_VALGRIND
-"${offline[@]}" ctest --test-dir build --parallel 16 --output-on-failure --timeout 300
+"${offline[@]}" ctest --test-dir build --parallel "$jobs" --output-on-failure --timeout 300 \
+    -R '^(unit\.|hardening|levels\.|docs\.|portability\.|e2e\.test_memcheck\.)' | tee ctest.log
+grep -Eq '^[[:space:]]*[0-9]+ - e2e\.test_memcheck\..* \(Skipped\)$' ctest.log ||
+    fail "CTest does not report the memcheck test, with no valgrind in PATH, as skipped"
 echo "skipped:"
 grep -h " \.\.\. skipped ['\"]" build/Testing/Temporary/LastTest.log | sort -u || echo "  none"
 
+echo "tested ($SECONDS s)"
 bash tests/packaging/check_install.sh build
+
+wait "$second_build" || { tail -50 "$again/build.log"; fail "the second build failed"; }
+cmp build/torvikan "$again/build/torvikan" ||
+    fail "build/torvikan differs when built in $again: the build's folders reach the program"
+echo "build/torvikan is the same bytes when built in $again/build ($SECONDS s)"

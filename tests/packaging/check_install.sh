@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs a configured and built Linux tree with a plain
 # `cmake --install --strip`, as the README tells a user who builds from
-# source, into a staging folder, and checks it: exactly the program, the
-# compressed manual page and the Debian-style documents, no lintian
-# override, the program stripped, and it runs and asks its first question.
+# source and as distributions install it, into a staging folder, and checks
+# it: exactly the program, the compressed manual page, the README and the
+# licence where Arch and Fedora keep licences, none of the .deb's own files
+# (Debian's copyright and changelog, the lintian override), the program
+# stripped, and it runs and asks its first question.
 #
 # usage: check_install.sh BUILD_DIR
 set -euo pipefail
@@ -12,7 +14,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
 installed=(usr/bin/torvikan usr/share/man/man1/torvikan.1.gz
-           usr/share/doc/torvikan/copyright usr/share/doc/torvikan/changelog.gz)
+           usr/share/doc/torvikan/README.md usr/share/licenses/torvikan/LICENSE)
 
 cmake --install "$build" --prefix "$stage/usr" --strip >/dev/null
 for file in "${installed[@]}"; do
