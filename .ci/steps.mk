@@ -128,7 +128,7 @@ dist: ## every download built twice and compared byte for byte, then checked
 	$(nice) bash tests/packaging/check_reproducible.sh
 	bash tests/packaging/check_downloads.sh dist
 
-distro: ## the source archive built as a distribution builds it: default generator, None, its flags and LTO, offline
+distro: ## the source archive built as Fedora builds it (default generator, None, LTO), offline: its flags kept, the tests it alone can break, two builds the same bytes
 	$(timed)
 	bash tests/packaging/check_distro_build.sh
 
