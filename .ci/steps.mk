@@ -134,6 +134,4 @@ distro: ## the source archive built as Fedora builds it (default generator, None
 
 bench: ## the benchmarks, one quick run (figures only, not a gate)
 	$(timed)
-	$(nice) cmake --preset bench >/dev/null
-	$(nice) cmake --build build/bench
 	python3 bench/run --quick
