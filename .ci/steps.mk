@@ -134,4 +134,4 @@ distro: ## the source archive built as Fedora builds it (default generator, None
 
 bench: ## the benchmarks, one quick run (figures only, not a gate)
 	$(timed)
-	python3 bench/run --quick
+	$(nice) python3 bench/run --quick
