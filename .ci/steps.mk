@@ -24,9 +24,11 @@ FUZZ_SECONDS ?= 5
 .PHONY: all $(steps) configure-sanitize configure-windows build-fuzz $(addprefix fuzz-,$(fuzz_targets))
 all: $(steps)
 
-# Each step's closing line, with its time, whether it passed or not.
+# Each step's closing line, whether it passed or not: its time, and the
+# processor time of what it ran (from /proc, in ticks of a hundredth).
 define timed
-trap 'status=$$?; echo "=== $@ $$( ((status)) && echo FAILED || echo passed) in $$SECONDS s"' EXIT
+trap 'status=$$?; read -ra stat </proc/$$$$/stat
+      echo "=== $@ $$( ((status)) && echo FAILED || echo passed) in $$SECONDS s, $$(( (stat[15] + stat[16]) / 100 )) s of processor time"' EXIT
 endef
 
 # A preset's configure, build and tests.
