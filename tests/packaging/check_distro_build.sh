@@ -40,21 +40,26 @@ tar -C "$work" -xzf "$archive"
 tar -C "$(dirname "$again")" -xzf "$archive"
 echo "unpacked $top.tar.gz into $tree and $again"
 
-# PATH becomes one folder of links to every program it held, but these.
+# PATH becomes one folder of links to every program it held, but these;
+# the first of a name wins, as in PATH. One ln makes them all.
 tools=$work/tools
 mkdir "$tools"
 IFS=: read -ra path_dirs <<<"$PATH"
+declare -A linked=()
+programs=()
 for dir in "${path_dirs[@]}"; do
     for program in "$dir"/*; do
         name=${program##*/}
         case $name in
         git | git-* | valgrind* | wine* | qemu-*) continue ;;
         esac
-        if [[ -x $program && ! -e $tools/$name ]]; then
-            ln -s "$program" "$tools/$name"
+        if [[ -x $program && -z ${linked[$name]:-} ]]; then
+            linked[$name]=1
+            programs+=("$program")
         fi
     done
 done
+ln -s -t "$tools" -- "${programs[@]}"
 export PATH=$tools
 for hidden in git valgrind wine qemu-aarch64; do
     ! command -v "$hidden" >/dev/null || fail "$hidden is still in PATH"
