@@ -44,6 +44,8 @@ def fixtures(folder: Path) -> dict:
         "tails": dict(line.split("\t") for line in read("link_tails.txt").splitlines()),
         "create": read("create_block.txt"),
         "steps": read("countdown_steps.txt"),
+        # REASON stands for the system's words.
+        "stop messages": [line.split("\t")[1] for line in read("stop_messages.txt").splitlines()],
     }
 
 
@@ -170,8 +172,15 @@ LENGTH_PHRASES = [rf"\bcounts? down {NUMBER} seconds?\b",
                   rf"\b{NUMBER} one-second steps?\b",
                   rf"\b{NUMBER}-second countdowns?\b"]
 QUOTED = r"`([^`\s]+)`"
+
+
+# Two items or more, each as ITEM, joined as "A, B or C" or "A, B and C".
+def listed(item: str) -> str:
+    return item + r"(?:(?:,\s*|,?\s+(?:or|and)\s+)" + item + r")+"
+
+
 # Two quoted items or more, as "`1`, `2`, `3`" or "`1`, `2` and `3`".
-QUOTED_LIST = QUOTED + r"(?:(?:,\s*|,?\s+and\s+)" + QUOTED + ")+"
+QUOTED_LIST = listed(QUOTED)
 
 
 def as_number(text: str) -> int:
@@ -189,8 +198,8 @@ def manual_prose(path: str) -> str:
     or italic text quoted as the README quotes it: ".B 2" reads "`2`", and
     ".BR 1 ," (bold and roman in turn, run together) reads "`1`,"."""
     words = []
-    for line in Path(path).read_text(encoding="utf-8").splitlines():
-        line = re.sub(r"\\f[BI](.*?)\\f[PR]", r"`\1`", line.replace("\\-", "-"))
+    for line in manual_text(path).splitlines():
+        line = re.sub(r"\\f[BI](.*?)\\f[PR]", r"`\1`", line)
         if request := re.match(r"\.([BI])\s+(.*)", line):
             line = f"`{request.group(2)}`"
         elif request := re.match(r"\.([BIR]{2})\s+(.*)", line):
@@ -225,11 +234,6 @@ def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
     return problems
 
 
-# Two items or more, each as ITEM, joined as "A, B or C" or "A, B and C".
-def listed(item: str) -> str:
-    return item + r"(?:(?:,\s*|,?\s+(?:or|and)\s+)" + item + r")+"
-
-
 def check_labels(path: str, lists: list, texts: dict, example: str) -> list:
     """Each list of labels a document gives is link_tails.txt's, in order."""
     labels = list(texts["tails"])
@@ -260,13 +264,6 @@ def check_package_description(path: str, texts: dict) -> list:
     return check_labels(path, lists, texts, "({}, {} or {})")
 
 
-def stop_messages(folder: Path) -> list:
-    """The stop messages of stop_messages.txt, REASON standing for the
-    system's words."""
-    lines = (folder / "stop_messages.txt").read_text(encoding="utf-8").splitlines()
-    return [line.split("\t")[1] for line in lines]
-
-
 def markdown_quotes(path: str) -> list:
     """A Markdown document's lines and its backticked texts (each on one
     line), where a quoted message would stand."""
@@ -277,8 +274,8 @@ def markdown_quotes(path: str) -> list:
 def manual_quotes(path: str) -> list:
     """The manual page's text lines and the texts between its quotation
     marks, with roff's escapes read as printed."""
-    lines = [re.sub(r"\\f[BIRP]", "", line.replace("\\-", "-"))
-             for line in Path(path).read_text(encoding="utf-8").splitlines() if not line.startswith(".")]
+    lines = [re.sub(r"\\f[BIRP]", "", line) for line in manual_text(path).splitlines()
+             if not line.startswith(".")]
     quoted = re.findall(r"\\\(lq(.*?)\\\(rq", " ".join(lines))
     return [line.strip() for line in lines] + quoted
 
@@ -301,13 +298,14 @@ def check_stop_messages(path: str, quotes: list, messages: list) -> list:
 def main() -> int:
     folder, readme, manual, packaging, design = sys.argv[1:]
     texts = fixtures(Path(folder))
-    messages = stop_messages(Path(folder))
+    messages = texts["stop messages"]
+    prose = readme_prose(readme)
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
-                + check_countdown_prose(readme, readme_prose(readme), texts)
+                + check_countdown_prose(readme, prose, texts)
                 + check_countdown_prose(manual, manual_prose(manual), texts)
                 + check_links(readme, Path(readme).read_text(encoding="utf-8"), texts)
                 + check_links(manual, manual_text(manual), texts)
-                + check_label_sentence(readme, readme_prose(readme), texts)
+                + check_label_sentence(readme, prose, texts)
                 + check_package_description(packaging, texts)
                 + check_stop_messages(readme, markdown_quotes(readme), messages)
                 + check_stop_messages(manual, manual_quotes(manual), messages)
