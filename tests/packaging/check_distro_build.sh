@@ -12,7 +12,7 @@
 #     program needs shared libraries;
 #   - with no network (in a network namespace of its own, where unshare can
 #     make one), the tests these flags and this generator can break: the
-#     unit tests, hardening, the fourth level's scratch build, the docs and
+#     unit tests, hardening, the scratch level's build, the docs and
 #     portability checks, and the memcheck test, which CTest must report as
 #     skipped;
 #   - `cmake --install` puts the program, its manual page, the README and

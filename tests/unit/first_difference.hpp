@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <sstream>
@@ -59,11 +60,8 @@ inline std::string in_brief(std::string_view text) {
 inline std::string first_differing_line(std::string_view expected, std::string_view actual) {
     const std::vector<std::string_view> expected_lines = lines_of(expected);
     const std::vector<std::string_view> actual_lines = lines_of(actual);
-    std::size_t line = 0;
-    while (line < expected_lines.size() && line < actual_lines.size() &&
-           expected_lines[line] == actual_lines[line]) {
-        ++line;
-    }
+    const auto line = static_cast<std::size_t>(
+        std::ranges::mismatch(expected_lines, actual_lines).in1 - expected_lines.begin());
     const auto shown = [line](const std::vector<std::string_view>& lines) {
         return line < lines.size() ? quoted(lines[line]) : "(no line: the text ends before it)";
     };
@@ -75,11 +73,7 @@ inline std::string first_differing_line(std::string_view expected, std::string_v
     out << "    expected: " << shown(expected_lines) << "\n    actual:   " << shown(actual_lines);
     if (line < expected_lines.size() && line < actual_lines.size()) {
         const std::string_view wanted = expected_lines[line];
-        const std::string_view got = actual_lines[line];
-        std::size_t byte = 0;
-        while (byte < wanted.size() && byte < got.size() && wanted[byte] == got[byte]) {
-            ++byte;
-        }
+        const auto byte = std::ranges::mismatch(wanted, actual_lines[line]).in1 - wanted.begin();
         out << "\n    from byte " << byte + 1 << " of the line on";
     }
     return out.str();
@@ -95,10 +89,8 @@ inline ::testing::AssertionResult same_texts(const char* actual_expression,
     if (actual == expected) {
         return ::testing::AssertionSuccess();
     }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
+    const auto at =
+        static_cast<std::size_t>(std::ranges::mismatch(actual, expected).in1 - actual.begin());
     auto failure = ::testing::AssertionFailure();
     failure << actual_expression << " (" << actual.size() << " texts) and " << expected_expression
             << " (" << expected.size() << " texts) first differ at text " << at + 1 << ":\n";

@@ -32,6 +32,21 @@ inline std::vector<std::string> lines(std::string_view name) {
     return lines;
 }
 
+// A line of a fixture that names its text: the name, a tab, the text.
+struct named_text {
+    std::string name;
+    std::string text;  // without its line end
+};
+
+inline std::vector<named_text> named_texts(std::string_view file) {
+    std::vector<named_text> texts;
+    for (const std::string& line : lines(file)) {
+        const std::size_t tab = line.find('\t');
+        texts.push_back({line.substr(0, tab), line.substr(tab + 1, line.size() - tab - 2)});
+    }
+    return texts;
+}
+
 struct level_tail {
     std::string label;
     std::string tail;
@@ -41,9 +56,8 @@ struct level_tail {
 // the client identifier.
 inline std::vector<level_tail> link_tails() {
     std::vector<level_tail> levels;
-    for (const std::string& line : lines("link_tails.txt")) {
-        const std::size_t tab = line.find('\t');
-        levels.push_back({line.substr(0, tab), line.substr(tab + 1, line.size() - tab - 2)});
+    for (const auto& [label, tail] : named_texts("link_tails.txt")) {
+        levels.push_back({label, tail});
     }
     return levels;
 }
@@ -51,14 +65,12 @@ inline std::vector<level_tail> link_tails() {
 // The stop message `name` in stop_messages.txt, with `reason` in place of
 // REASON, and its line end.
 inline std::string stop_line(std::string_view name, std::string_view reason = "") {
-    for (const std::string& line : lines("stop_messages.txt")) {
-        const std::size_t tab = line.find('\t');
-        if (line.substr(0, tab) == name) {
-            std::string message = line.substr(tab + 1);
+    for (auto [message_name, message] : named_texts("stop_messages.txt")) {
+        if (message_name == name) {
             if (const std::size_t at = message.find("REASON"); at != std::string::npos) {
                 message.replace(at, std::string_view("REASON").size(), reason);
             }
-            return message;
+            return message + "\n";
         }
     }
     throw std::runtime_error("no message " + std::string(name) + " in stop_messages.txt");

@@ -272,8 +272,8 @@ std::unique_ptr<system_console> open_system_console() {
     return std::make_unique<windows_console>();
 }
 
-// Windows delivers no signal that would end the process without a word.
-// Windows has no CPU time limit that a process could meet with a message.
+// Windows delivers no signal that would end the process without a word, and
+// has no CPU time limit that a process could meet with a message.
 void prepare_process(const stop_message& /*past_cpu_limit_at_prompt*/,
                      const stop_message& /*past_cpu_limit_elsewhere*/) {}
 
