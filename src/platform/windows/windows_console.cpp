@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -220,18 +220,13 @@ public:
     }
 
     read_status read_line(byte_buffer& answer) override {
-        try {
-            const read_status status = input_.read_line(answer);
-            if (status == read_status::failed) {
-                error_ = in_kind_ == stream_kind::console ? console_source_.error()
-                                                          : file_source_.error();
-            }
-            return status;
-        } catch (const std::bad_alloc&) {
-            // An answer too long to hold fails its read like any other error.
-            error_ = ERROR_NOT_ENOUGH_MEMORY;
-            return read_status::failed;
+        const read_status status = input_.read_line_within_memory(answer);
+        if (status == read_status::failed) {
+            error_ = input_.out_of_memory()             ? ERROR_NOT_ENOUGH_MEMORY
+                     : in_kind_ == stream_kind::console ? console_source_.error()
+                                                        : file_source_.error();
         }
+        return status;
     }
 
     void pause_one_second() override {
@@ -268,14 +263,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<system_console> open_system_console() {
-    return std::make_unique<windows_console>();
+system_console& open_system_console() {
+    static windows_console console;
+    return console;
 }
 
 // Windows delivers no signal that would end the process without a word, and
 // has no CPU time limit that a process could meet with a message.
-void prepare_process(const stop_message& /*past_cpu_limit_at_prompt*/,
-                     const stop_message& /*past_cpu_limit_elsewhere*/) {}
+void prepare_process(emergency_line /*past_cpu_limit*/) {}
+
+void begin_stop() {}
+
+void stop_at_once(emergency_line line) noexcept {
+    for (const std::string_view piece : line) {
+        write_error({piece});
+    }
+    ExitProcess(EXIT_FAILURE);
+}
 
 void write_error(std::initializer_list<std::string_view> pieces) {
     std::array<char, 1024> staging{};
