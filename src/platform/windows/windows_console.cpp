@@ -215,6 +215,9 @@ public:
         }
     }
 
+    // Against the tick count, which no change of the system's time moves:
+    // std::this_thread::sleep_for in MinGW's libstdc++ ("win32" threads)
+    // waits by the time of day, and so as long again as the clock is set back.
     void pause_one_second() override {
         const ULONGLONG deadline = GetTickCount64() + 1000;
         for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
