@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "console/line_reader.hpp"
 #include "platform/posix/descriptor_io.hpp"
@@ -15,16 +15,8 @@
 namespace torvikan {
 namespace {
 
-// The monotonic clock, which no change of the system's time moves.
-std::chrono::nanoseconds monotonic_now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
-}
-
-// The console on file descriptors 0 and 1 and the monotonic clock. Writes
-// go straight to the descriptor, so every prompt and line is visible as soon
-// as it is written.
+// The console on file descriptors 0 and 1. Writes go straight to the
+// descriptor, so every prompt and line is visible as soon as it is written.
 class posix_console final : public system_console {
 public:
     bool write(std::initializer_list<std::string_view> pieces) override {
@@ -45,20 +37,10 @@ public:
         return status;
     }
 
-    // A signal may end a sleep early; the next sleeps what is left, so the
-    // pause is never shorter than a second.
-    void pause_one_second() override {
-        using std::chrono::nanoseconds;
-        using std::chrono::seconds;
-        const nanoseconds deadline = monotonic_now() + seconds{1};
-        for (nanoseconds left = seconds{1}; left > nanoseconds::zero();
-             left = deadline - monotonic_now()) {
-            const auto whole = std::chrono::duration_cast<seconds>(left);
-            const timespec wait{static_cast<std::time_t>(whole.count()),
-                                static_cast<long>((left - whole).count())};
-            ::nanosleep(&wait, nullptr);
-        }
-    }
+    // libstdc++ and libc++ both sleep with nanosleep, again for the time
+    // left after a signal handler cuts it short, so the pause is never
+    // shorter than a second.
+    void pause_one_second() override { std::this_thread::sleep_for(std::chrono::seconds{1}); }
 
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
