@@ -13,9 +13,9 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (BANNER, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LAUNCHER, LEVEL_PROMPT,
-                     STEPS, TAILS, as_written_on_linux, cycle, last_prompt, link, read_chunk, read_until,
-                     run, stop_message)
+from harness import (BANNER, COMMAND, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LAUNCHER,
+                     LEVEL_PROMPT, STEPS, TAILS, as_written_on_linux, cycle, last_prompt, link, read_chunk,
+                     read_until, run, stop_message)
 
 MiB = 1 << 20
 # A shared library that raises signals at chosen moments (interrupting_shim.cpp).
@@ -164,11 +164,12 @@ class ResourceLimits(unittest.TestCase):
         opened = BANNER + ID_PROMPT + LEVEL_PROMPT
         cases = [
             # what, answers (None: a folder), writes before the signal, what the file holds
-            ("after the banner", b"", 1, BANNER + message),
-            ("after the first prompt", b"", 2, BANNER + ID_PROMPT + b"\n" + message),
-            ("after the second prompt", b"42\n", 3, opened + b"\n" + message),
-            ("after the link", b"42\nADMIN\n", 4, opened + link(b"42", b"ADMIN") + b"\n" + message),
-            ("after the message of a failed read", None, 3, BANNER + ID_PROMPT + b"\n" + is_a_directory),
+            ("after the banner and the first prompt", b"", 1, BANNER + ID_PROMPT + b"\n" + message),
+            ("after the second prompt", b"42\n", 2, opened + b"\n" + message),
+            ("after the link", b"42\nADMIN\n", 3, opened + link(b"42", b"ADMIN") + b"\n" + message),
+            ("after the first step", b"42\nADMIN\n", 5,
+             opened + link(b"42", b"ADMIN") + b"\n" + CREATE + STEPS[0] + message),
+            ("after the message of a failed read", None, 2, BANNER + ID_PROMPT + b"\n" + is_a_directory),
         ]
         for what, answers, writes, held in cases:
             with self.subTest(what), tempfile.TemporaryFile() as written:
