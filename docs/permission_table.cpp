@@ -138,22 +138,27 @@ later_groups group_by_later_flags(Label label) {
     return groups;
 }
 
-// "what (NAME), ... or what (NAME)" for the flags above bit 32 whose
-// absence a bot's users notice first, each name as `name` makes it.
-template <typename Name>
-std::string lacking_later_flags(Name name) {
+// "a bot invited with either cannot what (NAME), ... or what (NAME)." for
+// the levels given and the flags above bit 32 whose absence a bot's users
+// notice first, each name as `name` writes it.
+std::string cannot_without_later_flags(const std::vector<std::string>& levels,
+                                       std::string (*name)(std::size_t bit)) {
     std::vector<std::string> lacking;
     lacking.reserve(notable_later_flags.size());
     for (const auto& flag : notable_later_flags) {
         lacking.push_back(std::string(flag.lacking) + " (" + name(flag.bit) + ")");
     }
-    return joined(lacking, "or");
+    const std::string_view which = levels.size() == 2 ? "either" : "any of them";
+    return "a bot invited with " + std::string(which) + " cannot " + joined(lacking, "or") + ".";
 }
 
-// "either" for two levels, "any of them" for more.
-std::string_view which_of(const std::vector<std::string>& levels) {
-    return levels.size() == 2 ? "either" : "any of them";
+std::string quoted_name(std::size_t bit) {
+    std::string name = "`";
+    name.append(name_of(bit)).append("`");
+    return name;
 }
+
+std::string plain_name(std::size_t bit) { return std::string(name_of(bit)); }
 
 std::string above_bit_32() {
     const later_groups groups = group_by_later_flags(label_of);
@@ -167,10 +172,8 @@ std::string above_bit_32() {
                " gets them only through `ADMINISTRATOR`, which implies every permission.";
     }
     if (!groups.without_any.empty()) {
-        out += " " + joined(groups.without_any) + " grant none of them: a bot invited with " +
-               std::string(which_of(groups.without_any)) + " cannot " +
-               lacking_later_flags([](std::size_t bit) { return "`" + std::string(name_of(bit)) + "`"; }) +
-               ".";
+        out += " " + joined(groups.without_any) + " grant none of them: " +
+               cannot_without_later_flags(groups.without_any, quoted_name);
     }
     return out + "\n";
 }
@@ -326,10 +329,8 @@ std::string man_above_bit_32() {
     }
     if (!groups.without_any.empty()) {
         out += man_labels(groups.without_any);
-        out += filled("grant none of them: a bot invited with " +
-                      std::string(which_of(groups.without_any)) + " cannot " +
-                      lacking_later_flags([](std::size_t bit) { return std::string(name_of(bit)); }) +
-                      ".");
+        out += filled("grant none of them: " +
+                      cannot_without_later_flags(groups.without_any, plain_name));
     }
     return out;
 }
