@@ -158,9 +158,11 @@ class Formula
     Kernel.system(*command.map(&:to_s)) || abort("failed: #{command.join(" ")}")
   end
 
+  # A command may be a Pathname, as bin/"torvikan" is; Homebrew's Ruby takes
+  # one, and Debian 12's wants it as a string.
   def pipe_output(command, input = nil, status = nil)
     puts "==> #{command}"
-    output = IO.popen(command, "w+") do |pipe|
+    output = IO.popen(command.to_s, "w+") do |pipe|
       pipe.write(input) unless input.nil?
       pipe.close_write
       pipe.read
@@ -170,7 +172,7 @@ class Formula
   end
 
   def assert_match(wanted, output)
-    abort "#{wanted} is not in the output:\n#{output}" unless output.include?(wanted)
+    abort "#{output}\nThe output above holds no #{wanted}" unless output.include?(wanted)
   end
 end
 
