@@ -192,7 +192,8 @@ def homebrew_formula(repository: str, version: str, archive_name: str, sha256: s
   end
 
   test do
-    assert_match {ruby_string(link_for("42", "ADMIN"))}, pipe_output(bin/"torvikan", "42\\nADMIN\\n", 1)
+    output = pipe_output(bin/"torvikan", "42\\nADMIN\\n", 1)
+    assert_match {ruby_string(link_for("42", "ADMIN"))}, output
   end
 end
 """
