@@ -5,9 +5,10 @@ the documents are the tree's own, the README with the repository that
 TORVIKAN_REPOSITORY names (OWNER/NAME) in place of OWNER/torvikan, the
 manual page with that repository and the version filled in, and the README
 links to no file that the archive lacks; owners and modes are fixed; the
-program is stripped and built for the processor in the name. A Linux program for the
-host runs, or for another processor under qemu-user (qemu-PROCESSOR), and
-asks its first question. Prints one line per fault and exits with status 1.
+program is stripped and built for the processor in the name. A Linux
+program for the host runs, or for another processor under qemu-user
+(qemu-PROCESSOR), and asks its first question. Prints one line per fault
+and exits with status 1.
 
 usage: TORVIKAN_REPOSITORY=OWNER/NAME check_archive.py ARCHIVE [EXTRACT_DIR]
 
@@ -73,7 +74,8 @@ def shipped(source: str, version: str, repository: str) -> bytes:
     """A document of the tree as the downloads ship it."""
     with open(os.path.join(SOURCE_DIR, source), encoding="utf-8") as file:
         text = file.read()
-    text = text.replace("OWNER/torvikan", repository).replace("OWNER.torvikan", repository.split("/")[0] + ".torvikan")
+    owner = repository.split("/")[0]
+    text = text.replace("OWNER/torvikan", repository).replace("OWNER.torvikan", f"{owner}.torvikan")
     text = text.replace("@PROJECT_VERSION@", version).replace("@TORVIKAN_REPOSITORY@", repository)
     return text.encode("utf-8")
 
