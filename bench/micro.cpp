@@ -35,7 +35,7 @@ void find_access_level_miss(benchmark::State& state) {
 BENCHMARK(find_access_level_miss);
 
 void compose_invite_link(benchmark::State& state) {
-    const auto* level = torvikan::find_access_level("NORMAL");
+    const auto* level = torvikan::find_access_level(hit);
     for (auto _ : state) {
         benchmark::DoNotOptimize(torvikan::compose_invite_link("1234567890123456789", *level));
     }
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "torvikan_microbench: %.*s, the last level of tests/fixtures/link_tails.txt, "
                      "names no level in access_levels\n",
-                     static_cast<int>(hit.size()), hit.data());
+                     static_cast<int>(hit.size()),
+                     hit.data());
         return 1;
     }
     benchmark::Initialize(&argc, argv);
