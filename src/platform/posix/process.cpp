@@ -25,9 +25,11 @@ volatile std::sig_atomic_t line_open_in_stream = 0;
 volatile std::sig_atomic_t typed_line_ended = 0;
 
 // A stop that comes during a write waits for its end: only then is it known
-// whether the line is open.
+// whether the line is open. Once the process has begun to say why it
+// stopped, a signal has nothing to add.
 volatile std::sig_atomic_t writing = 0;
 volatile std::sig_atomic_t past_cpu_limit_while_writing = 0;
+volatile std::sig_atomic_t stopping = 0;
 
 emergency_line past_cpu_limit_line;
 
@@ -53,6 +55,9 @@ void write_bytes(int fd, const char* bytes, std::size_t size) noexcept {
 }
 
 extern "C" void end_past_cpu_limit(int /*signal*/) {
+    if (stopping != 0) {
+        return;
+    }
     if (writing != 0) {
         past_cpu_limit_while_writing = 1;
         return;
@@ -108,13 +113,7 @@ void prepare_process(emergency_line past_cpu_limit) {
     static_cast<void>(::sigprocmask(SIG_UNBLOCK, &handled, nullptr));
 }
 
-// SIGXCPU held back is lost when the process exits.
-void begin_stop() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGXCPU);
-    static_cast<void>(::sigprocmask(SIG_BLOCK, &held, nullptr));
-}
+void begin_stop() { stopping = 1; }
 
 // Only async-signal-safe calls from here on.
 void stop_at_once(emergency_line line) noexcept {
