@@ -20,7 +20,7 @@ import sys
 # What a compile may add to CXXFLAGS: the words that name the targets' own
 # needs, and the options that take the next word as their value.
 COMPILE_WORDS = re.compile(r"-I.*|-D(?!_FORTIFY_SOURCE).*|-W(?![pla],).*|-std=.*|-MD|-fPIC")
-LINK_WORDS = re.compile(r"[^-].*|-l.*|-shared|-Wl,-soname,.*|-Wl,-rpath,.*")
+LINK_WORDS = re.compile(r"[^-].*|-l.*|-shared|-fPIC|-Wl,-soname,.*|-Wl,-rpath,.*")
 WITH_VALUE = {"-o", "-c", "-MT", "-MF", "-isystem"}
 
 
