@@ -112,7 +112,7 @@ echo "tested ($SECONDS s)"
 # unpacked in, lists the sources that the debug information names.
 cp build/torvikan "$work/debug-copy"
 debugedit -b "$work" -d /usr/src/debug -l "$work/sources.list" "$work/debug-copy"
-sources=$(tr '\0' '\n' <"$work/sources.list" | grep -c "^$top/src/.*\.cpp$" || true)
+sources=$(tr '\0' '\n' <"$work/sources.list" | grep "^$top/src/.*\.cpp$" | sort -u | wc -l)
 grep -qz "^$top/src/main\.cpp$" "$work/sources.list" ||
     fail "debugedit finds no $top/src/main.cpp in build/torvikan's debug information"
 echo "debugedit lists $sources of the program's sources for /usr/src/debug, $top/src/main.cpp among them"
