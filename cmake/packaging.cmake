@@ -6,6 +6,37 @@
 # manual page.
 include(GNUInstallDirs)
 
+# The project's home: its GitHub repository, OWNER/NAME, which the manual
+# page, the installed README and the .deb name. The release workflow gives
+# its own in the environment variable of the same name; a build without it
+# names a placeholder that is no one's, so that its files are the same bytes
+# on every machine.
+if(DEFINED ENV{TORVIKAN_REPOSITORY})
+    set(default_repository $ENV{TORVIKAN_REPOSITORY})
+else()
+    set(default_repository local-build--not-published/torvikan)
+endif()
+set(TORVIKAN_REPOSITORY ${default_repository} CACHE STRING
+    "The project's GitHub repository, OWNER/NAME, named in the manual page, the README and the packages")
+if(NOT TORVIKAN_REPOSITORY MATCHES "^[A-Za-z0-9-]+/[A-Za-z0-9._-]+$")
+    message(FATAL_ERROR "TORVIKAN_REPOSITORY should be OWNER/NAME, as on GitHub: '${TORVIKAN_REPOSITORY}'")
+endif()
+string(REGEX REPLACE "/.*" "" repository_owner ${TORVIKAN_REPOSITORY})
+
+# The manual page with the version and the home filled in; the README with
+# the home where the repository's copy writes OWNER/torvikan (and winget's
+# OWNER.torvikan), in the full addresses that GitHub resolves no relative
+# link for. Both are written in a folder of their own, which even a build in
+# the source folder does not share with the originals.
+set(manual ${PROJECT_BINARY_DIR}/documents/torvikan.1)
+set(readme ${PROJECT_BINARY_DIR}/documents/README.md)
+configure_file(${PROJECT_SOURCE_DIR}/docs/torvikan.1.in ${manual} @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
+string(REPLACE "OWNER/torvikan" "${TORVIKAN_REPOSITORY}" readme_text "${readme_text}")
+string(REPLACE "OWNER.torvikan" "${repository_owner}.torvikan" readme_text "${readme_text}")
+file(WRITE ${readme} "${readme_text}")
+
 # The target in the archive's name: processor, then system. Apple's compilers
 # build for the processors in CMAKE_OSX_ARCHITECTURES, whatever the host is.
 set(archive_processor ${CMAKE_SYSTEM_PROCESSOR})
@@ -66,7 +97,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "torvikan asks for a Discord bot's client identifier and an access level
 (ADMIN, NORMAL or KICK-BAN) and prints the OAuth2 link that invites the bot
 to a server with that level's preset permissions. It makes no network access.")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/${TORVIKAN_REPOSITORY})
+set(CPACK_RESOURCE_FILE_README ${readme})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
@@ -77,7 +109,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 if(WIN32)
     install(TARGETS torvikan RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    install(FILES ${readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
 else()
@@ -89,8 +121,8 @@ else()
     set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
     add_custom_command(
         OUTPUT ${manual_page}
-        COMMAND ${GZIP_EXECUTABLE} -9n -c ${PROJECT_SOURCE_DIR}/docs/torvikan.1 > ${manual_page}
-        DEPENDS ${PROJECT_SOURCE_DIR}/docs/torvikan.1
+        COMMAND ${GZIP_EXECUTABLE} -9n -c ${manual} > ${manual_page}
+        DEPENDS ${manual}
         VERBATIM)
     add_custom_command(
         OUTPUT ${changelog}
@@ -103,7 +135,7 @@ else()
     # page, the README and the licence where Arch and Fedora keep licences.
     install(TARGETS torvikan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
     install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+    install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/torvikan
             COMPONENT documents)
     # Debian's own documents, for the .deb alone (cpack-options.cmake), in
@@ -120,8 +152,7 @@ else()
     # The archive: one folder, as users of other systems' downloads expect,
     # with the manual page as it is, for `man ./torvikan.1` or any man folder.
     install(TARGETS torvikan RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-                  ${PROJECT_SOURCE_DIR}/docs/torvikan.1
+    install(FILES ${readme} ${PROJECT_SOURCE_DIR}/LICENSE ${manual}
             DESTINATION .
             COMPONENT archive
             EXCLUDE_FROM_ALL)

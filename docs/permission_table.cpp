@@ -138,6 +138,28 @@ later_groups group_by_later_flags(Label label) {
     return groups;
 }
 
+// "a bot invited with either cannot what (NAME), ... or what (NAME)." for
+// the levels given and the flags above bit 32 whose absence a bot's users
+// notice first, each name as `name` writes it.
+std::string cannot_without_later_flags(const std::vector<std::string>& levels,
+                                       std::string (*name)(std::size_t bit)) {
+    std::vector<std::string> lacking;
+    lacking.reserve(notable_later_flags.size());
+    for (const auto& flag : notable_later_flags) {
+        lacking.push_back(std::string(flag.lacking) + " (" + name(flag.bit) + ")");
+    }
+    const std::string_view which = levels.size() == 2 ? "either" : "any of them";
+    return "a bot invited with " + std::string(which) + " cannot " + joined(lacking, "or") + ".";
+}
+
+std::string quoted_name(std::size_t bit) {
+    std::string name = "`";
+    name.append(name_of(bit)).append("`");
+    return name;
+}
+
+std::string plain_name(std::size_t bit) { return std::string(name_of(bit)); }
+
 std::string above_bit_32() {
     const later_groups groups = group_by_later_flags(label_of);
     std::string out =
@@ -150,14 +172,10 @@ std::string above_bit_32() {
                " gets them only through `ADMINISTRATOR`, which implies every permission.";
     }
     if (!groups.without_any.empty()) {
-        out += " " + joined(groups.without_any) +
-               " grant none of them, and a bot without them cannot:\n\n";
-        for (const auto& flag : notable_later_flags) {
-            out +=
-                "- " + std::string(flag.lacking) + " (`" + std::string(name_of(flag.bit)) + "`)\n";
-        }
+        out += " " + joined(groups.without_any) + " grant none of them: " +
+               cannot_without_later_flags(groups.without_any, quoted_name);
     }
-    return out;
+    return out + "\n";
 }
 
 std::string readme_table() {
@@ -183,25 +201,7 @@ std::string readme_table() {
     for (const auto& level : torvikan::access_levels) {
         out.append(" ").append(std::to_string(torvikan::permission_value(level))).append(" |");
     }
-    out += "\n\n";
-    for (const auto& level : torvikan::access_levels) {
-        const std::vector<std::size_t> withheld_flags = withheld_bits(level);
-        std::string withheld;
-        for (const std::size_t bit : withheld_flags) {
-            withheld += (withheld.empty() ? "" : ", ") + flag_name(bit);
-        }
-        std::vector<std::string> later_names;
-        for (const std::size_t bit : later_bits(level)) {
-            later_names.push_back(flag_name(bit));
-        }
-        const std::size_t granted = listed_bits - withheld_flags.size();
-        out +=
-            "- " + label_of(level) + " grants " + std::to_string(granted) + " of the " +
-            std::to_string(listed_bits) + " flags in bits 0 to " + std::to_string(listed_bits - 1) +
-            "; it withholds " + (withheld.empty() ? "none" : withheld) +
-            (later_names.empty() ? "" : "; above bit 32 it grants " + joined(later_names)) + ".\n";
-    }
-    return out + "\n" + above_bit_32();
+    return out + "\n\n" + above_bit_32();
 }
 
 // The manual page's text, in roff.
@@ -328,16 +328,9 @@ std::string man_above_bit_32() {
                "gets them only through ADMINISTRATOR, which implies every permission.\n";
     }
     if (!groups.without_any.empty()) {
-        std::vector<std::string> lacking;
-        lacking.reserve(notable_later_flags.size());
-        for (const auto& flag : notable_later_flags) {
-            lacking.push_back(std::string(flag.lacking) + " (" + std::string(name_of(flag.bit)) +
-                              ")");
-        }
-        const std::string_view which = groups.without_any.size() == 2 ? "either" : "any of them";
         out += man_labels(groups.without_any);
-        out += filled("grant none of them: a bot invited with " + std::string(which) + " cannot " +
-                      joined(lacking, "or") + ".");
+        out += filled("grant none of them: " +
+                      cannot_without_later_flags(groups.without_any, plain_name));
     }
     return out;
 }

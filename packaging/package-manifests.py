@@ -1,16 +1,20 @@
-"""Writes, beside the 64-bit Windows zip of a release published on GitHub,
-the manifests that Windows package managers install torvikan from:
+"""Writes, beside the downloads of a release published on GitHub, the
+manifests that package managers install torvikan from:
   torvikan.json                      Scoop's app manifest, which a user can
                                      install from the release's address;
   OWNER.torvikan.yaml                winget's version manifest, its installer
   OWNER.torvikan.installer.yaml      manifest and its default locale
-  OWNER.torvikan.locale.en-US.yaml   manifest, for the winget-pkgs repository.
-What they say comes from the zip (its SHA-256, its one folder and the
-program in it), from REPOSITORY (OWNER/NAME, where the release is published)
-and from the project: VERSION, DESCRIPTION and the licence, LICENSE's title.
-The same inputs give the same bytes.
+  OWNER.torvikan.locale.en-US.yaml   manifest, for the winget-pkgs repository;
+  torvikan.rb                        a Homebrew formula, which builds the
+                                     source archive, for a tap.
+What they say comes from the downloads in DIST (the 64-bit Windows zip, its
+one folder and the program in it, the source archive, and their SHA-256),
+from REPOSITORY (OWNER/NAME, where the release is published) and from the
+project: VERSION, DESCRIPTION, the licence (LICENSE's title) and, for the
+formula's test, the link for a level (tests/fixtures). The same inputs give
+the same bytes.
 
-usage: package-manifests.py ZIP REPOSITORY VERSION DESCRIPTION
+usage: package-manifests.py DIST REPOSITORY VERSION DESCRIPTION
 """
 
 import hashlib
@@ -47,6 +51,11 @@ def licence() -> str:
     if title not in LICENCES:
         fail(f"no SPDX identifier known for LICENSE's title, {title!r}")
     return LICENCES[title]
+
+
+def sha256_of(path: str) -> str:
+    with open(path, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
 
 
 def homepage(repository: str) -> str:
@@ -146,23 +155,69 @@ def winget_manifests(repository: str, version: str, zip_name: str, sha256: str, 
     }
 
 
+def ruby_string(value: str) -> str:
+    """A double-quoted Ruby string that reads back as VALUE, interpolating
+    nothing."""
+    return '"' + value.replace("\\", "\\\\").replace('"', '\\"').replace("#", "\\#") + '"'
+
+
+def link_for(identifier: str, level: str) -> str:
+    """The link the program prints for IDENTIFIER at LEVEL."""
+    fixtures = os.path.join(SOURCE_DIR, "tests", "fixtures")
+    with open(os.path.join(fixtures, "link_head.txt"), encoding="utf-8") as file:
+        head = file.read()
+    with open(os.path.join(fixtures, "link_tails.txt"), encoding="utf-8") as file:
+        tails = dict(line.split("\t", 1) for line in file.read().splitlines())
+    return head + identifier + tails[level]
+
+
+def homebrew_formula(repository: str, version: str, archive_name: str, sha256: str, description: str) -> str:
+    """A formula that builds the source archive with CMake, as Homebrew
+    builds any CMake project, and installs the program and its manual page;
+    its test answers the two questions, and the program ends with status 1
+    at the end of its input."""
+    return f"""class Torvikan < Formula
+  desc {ruby_string(description)}
+  homepage {ruby_string(homepage(repository))}
+  url {ruby_string(release_files(repository, version) + archive_name)}
+  sha256 {ruby_string(sha256)}
+  license {ruby_string(licence())}
+
+  depends_on "cmake" => :build
+
+  def install
+    system "cmake", "-S", ".", "-B", "build", *std_cmake_args
+    system "cmake", "--build", "build"
+    system "cmake", "--install", "build"
+  end
+
+  test do
+    output = pipe_output(bin/"torvikan", "42\\nADMIN\\n", 1)
+    assert_match {ruby_string(link_for("42", "ADMIN"))}, output
+  end
+end
+"""
+
+
 def main() -> None:
     if len(sys.argv) != 5:
         fail(__doc__)
-    zip_path, repository, version, description = sys.argv[1:]
+    dist, repository, version, description = sys.argv[1:]
     # GitHub's owner and repository names; winget takes 32 characters for
     # each part of an identifier.
     if not re.fullmatch(r"[A-Za-z0-9-]{1,32}/[A-Za-z0-9._-]+", repository):
         fail(f"the repository should be OWNER/NAME, as on GitHub: {repository!r}")
-    zip_name = os.path.basename(zip_path)
-    with open(zip_path, "rb") as file:
-        sha256 = hashlib.sha256(file.read()).hexdigest()
-    folder, program = program_in(zip_path)
+    zip_name = f"torvikan-{version}-x86_64-windows.zip"
+    archive_name = f"torvikan-{version}.tar.gz"
+    zip_sha256 = sha256_of(os.path.join(dist, zip_name))
+    folder, program = program_in(os.path.join(dist, zip_name))
     texts = {"torvikan.json": json.dumps(
-        scoop_manifest(repository, version, zip_name, sha256, folder, program, description), indent=4) + "\n"}
-    texts.update(winget_manifests(repository, version, zip_name, sha256, folder, program, description))
+        scoop_manifest(repository, version, zip_name, zip_sha256, folder, program, description), indent=4) + "\n"}
+    texts.update(winget_manifests(repository, version, zip_name, zip_sha256, folder, program, description))
+    texts["torvikan.rb"] = homebrew_formula(repository, version, archive_name,
+                                            sha256_of(os.path.join(dist, archive_name)), description)
     for name, text in texts.items():
-        with open(os.path.join(os.path.dirname(zip_path), name), "w", encoding="utf-8", newline="\n") as file:
+        with open(os.path.join(dist, name), "w", encoding="utf-8", newline="\n") as file:
             file.write(text)
         print(name)
 

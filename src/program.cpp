@@ -3,7 +3,10 @@
 // platform; what differs is behind platform/system_console.hpp.
 #include "program.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -19,60 +22,56 @@ constexpr std::string_view cannot_read = "cannot read standard input: ";
 constexpr std::string_view cannot_write = "cannot write standard output: ";
 constexpr std::string_view out_of_memory = "out of memory";
 constexpr std::string_view past_cpu_limit = "CPU time limit exceeded";
+constexpr std::string_view line_end = "\n";
 
-// A signal handler writes it, from room of a fixed size: the line and a
-// line end before it.
-static_assert(message_start.size() + past_cpu_limit.size() + 2 <= signal_message_capacity);
+// The lines the process may have to write with no memory to compose them.
+constexpr std::array out_of_memory_line{message_start, out_of_memory, line_end};
+constexpr std::array past_cpu_limit_line{message_start, past_cpu_limit, line_end};
 
-std::string message_line(std::string_view words, std::string_view reason = "") {
-    return std::string(message_start).append(words).append(reason).append("\n");
+constexpr std::size_t size_of(emergency_line line) {
+    std::size_t size = 0;
+    for (const std::string_view piece : line) {
+        size += piece.size();
+    }
+    return size;
+}
+// With the open line's end before it.
+static_assert(size_of(out_of_memory_line) + line_end.size() <= emergency_line_capacity);
+static_assert(size_of(past_cpu_limit_line) + line_end.size() <= emergency_line_capacity);
+
+std::string message_line(std::string_view words, std::string_view reason) {
+    return std::string(message_start).append(words).append(reason).append(line_end);
 }
 
-// Runs the dialogue until it stops and says why; the console is gone, and
-// its buffers freed, when this returns. A line end on standard output goes
-// to a terminal, to end the prompt's line: a failure to write it changes
-// nothing. A signal may stop the process at any time, so what it would
-// write then is composed before the dialogue starts, from the streams the
-// console has.
+// The C++ runtime ends the process through std::terminate when it cannot
+// allocate even the exception that reports a failed allocation; nothing
+// else the program does can get there.
+[[noreturn]] void stop_out_of_memory() noexcept { stop_at_once(out_of_memory_line); }
+
+// Runs the dialogue until it stops and says why. A line end on standard
+// output goes to a terminal, to end the prompt's line: a failure to write it
+// changes nothing.
 void run_and_report() {
-    const std::unique_ptr<system_console> io = open_system_console();
-    const output_streams streams = io->outputs();
-    prepare_process(compose_cpu_limit_message(true, streams),
-                    compose_cpu_limit_message(false, streams));
-    const dialogue_end end = run_cycles(*io);
-    const stop_message message = compose_stop_message(end, io->outputs(), io->failure_reason());
+    system_console& io = open_system_console();
+    const dialogue_end end = run_cycles(io);
+    begin_stop();
+    const stop_message message = compose_stop_message(end, io.outputs(), io.failure_reason());
     if (!message.on_output.empty()) {
-        static_cast<void>(io->write({message.on_output}));
+        static_cast<void>(io.write({message.on_output}));
     }
     write_error({message.on_error});
-}
-
-// Where the line of the prompt the dialogue stopped at is ended, when the
-// stop writes `line` on standard error after it.
-enum class line_end_place { nowhere, on_output, on_error };
-
-line_end_place prompt_line_end(const output_streams& streams, std::string_view line) {
-    if (streams.output_on_terminal) {
-        if (streams.prompt_line_ended) {
-            return line_end_place::nowhere;
-        }
-        return streams.error_is_output ? line_end_place::on_error : line_end_place::on_output;
-    }
-    const bool message_follows_prompt = streams.error_is_output && !line.empty();
-    return message_follows_prompt ? line_end_place::on_error : line_end_place::nowhere;
 }
 
 // A stop's `line` on standard error (or nothing, when it has none), after
 // the prompt's line end when it stopped at a prompt.
 stop_message compose(bool at_prompt, const output_streams& streams, std::string_view line) {
-    const line_end_place line_end =
-        at_prompt ? prompt_line_end(streams, line) : line_end_place::nowhere;
+    const line_end_place place = line_end_before_message(streams, at_prompt, !line.empty());
     stop_message message;
-    if (line_end == line_end_place::on_output) {
-        message.on_output += '\n';
+    if (place == line_end_place::on_output) {
+        message.on_output += line_end;
     }
-    if (line_end == line_end_place::on_error) {
-        message.on_error += '\n';
+    if (place == line_end_place::on_error) {
+        message.on_error += line_end;
     }
     message.on_error += line;
     return message;
@@ -94,17 +93,15 @@ stop_message compose_stop_message(dialogue_end end, const output_streams& stream
     return compose(false, streams, message_line(cannot_write, reason));
 }
 
-stop_message compose_cpu_limit_message(bool at_prompt, const output_streams& streams) {
-    return compose(at_prompt, streams, message_line(past_cpu_limit));
-}
-
 void run_dialogue() {
+    std::set_terminate(stop_out_of_memory);
+    prepare_process(past_cpu_limit_line);
     try {
         run_and_report();
     } catch (const std::bad_alloc&) {
-        // Only setting up the console can fail this way: an answer too long
-        // to hold is a failed read, reported as such.
-        write_error({message_start, out_of_memory, "\n"});
+        // Composing the stop's message took more memory than there is: an
+        // answer too long to hold is a failed read, reported as such.
+        stop_at_once(out_of_memory_line);
     }
     // The dialogue has no normal end: however it stopped, it failed.
     std::exit(EXIT_FAILURE);

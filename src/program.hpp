@@ -22,9 +22,4 @@ namespace torvikan {
 stop_message compose_stop_message(dialogue_end end, const output_streams& streams,
                                   std::string_view reason);
 
-// What to write when the soft CPU time limit stops the program, which may
-// happen while it waits at a prompt or anywhere else: by the same rule, the
-// message follows the prompt's line end.
-stop_message compose_cpu_limit_message(bool at_prompt, const output_streams& streams);
-
 }  // namespace torvikan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace torvikan {
@@ -174,6 +175,16 @@ read_status line_reader::read_line(byte_buffer& line) {
             line.truncate(scanned + end);
             return read_status::line;
         }
+    }
+}
+
+read_status line_reader::read_line_within_memory(byte_buffer& line) noexcept {
+    try {
+        out_of_memory_ = false;
+        return read_line(line);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
+        return read_status::failed;
     }
 }
 

@@ -50,6 +50,11 @@ public:
     // Throws std::bad_alloc when memory runs out.
     read_status read_line(byte_buffer& line);
 
+    // As read_line, but an answer too long to hold fails its read like any
+    // other error; out_of_memory() then says that this was why.
+    read_status read_line_within_memory(byte_buffer& line) noexcept;
+    [[nodiscard]] bool out_of_memory() const noexcept { return out_of_memory_; }
+
     // What the last read_line removed around its line: an LF that completed
     // the previous line's CR, and the line's own terminator ("" when the line
     // ended with the input).
@@ -78,6 +83,7 @@ private:
     bool pending_cr_ = false;
     bool ended_ = false;
     bool dropped_lf_ = false;
+    bool out_of_memory_ = false;
     std::string_view terminator_;
 };
 

@@ -3,11 +3,6 @@
 namespace torvikan {
 namespace {
 
-constexpr bool is_high_surrogate(char32_t unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-constexpr bool is_low_surrogate(char32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // Writes one code point (not a surrogate) at `out`; returns the units written.
 std::size_t put_utf16(char32_t code_point, char16_t* out) noexcept {
     if (code_point < 0x10000) {

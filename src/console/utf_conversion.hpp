@@ -18,6 +18,13 @@ namespace torvikan {
 
 inline constexpr char32_t replacement_character = U'\uFFFD';
 
+// The two halves of a character past U+FFFF in UTF-16: a high surrogate,
+// then a low one.
+constexpr bool is_high_surrogate(char32_t unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool is_low_surrogate(char32_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // UTF-8 to UTF-16. A sequence cut off at the end of a chunk is kept and
 // completed by the next one.
 class utf8_to_utf16 {

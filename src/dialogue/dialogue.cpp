@@ -13,8 +13,10 @@ constexpr std::string_view line_end = "\n";
 // The dialogue stops at the first failed read or write; this carries why.
 using stop = std::optional<dialogue_end>;
 
-stop ask(console& io, std::string_view prompt, byte_buffer& answer) {
-    if (!io.write({prompt})) {
+// `question` ends with the prompt; the banner before the first is written
+// with it, in the same write.
+stop ask(console& io, std::initializer_list<std::string_view> question, byte_buffer& answer) {
+    if (!io.write(question)) {
         return dialogue_end::write_failed;
     }
     switch (io.read_line(answer)) {
@@ -56,13 +58,10 @@ stop count_down(console& io) {
 stop run_cycle(console& io) {
     byte_buffer id;
     byte_buffer type;
-    if (!io.write({title_banner, line_end})) {
-        return dialogue_end::write_failed;
-    }
-    if (const stop end = ask(io, id_prompt, id)) {
+    if (const stop end = ask(io, {title_banner, line_end, id_prompt}, id)) {
         return end;
     }
-    if (const stop end = ask(io, level_prompt, type)) {
+    if (const stop end = ask(io, {level_prompt}, type)) {
         return end;
     }
     if (const stop end = write_link(io, id.view(), type.view())) {

@@ -18,9 +18,11 @@ must have at least one of both, so that a rewrite cannot drop them unseen.
 Every invite link either document shows with a real identifier (the
 README's session, the manual page's examples) is link_head.txt, the
 identifier and the tail of the level that its example types. The labels
-listed in the README's sentence on choosing a level, in backticks after the
-word "label", and in the package description in cmake/packaging.cmake are
-those of link_tails.txt, in its order. Every stop message that the README,
+listed in the README's opening paragraph, in any of its sentences in
+backticks after the word "label", in its list of what each level means (an
+item that starts with each label) and in the package description in
+cmake/packaging.cmake are those of link_tails.txt, in its order; the opening
+paragraph and the list must be there. Every stop message that the README,
 the manual page and docs/design.md quote is one of stop_messages.txt.
 
 usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE PACKAGING_CMAKE DESIGN
@@ -234,22 +236,65 @@ def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
     return problems
 
 
-def check_labels(path: str, lists: list, texts: dict, example: str) -> list:
-    """Each list of labels a document gives is link_tails.txt's, in order."""
+def check_labels(path: str, lists: list, texts: dict, quote: str, where: str = "") -> list:
+    """Each list of labels a document gives is link_tails.txt's, in order;
+    `quote` shows how the document writes a label."""
     labels = list(texts["tails"])
     if not lists:
-        return [f"{path}: no list of the levels' labels, such as {example.format(*labels)!r}"]
-    return [f"{path}: the labels are listed as {', '.join(items)}; "
+        example = ", ".join(quote.format(label) for label in labels)
+        return [f"{path}: no list of the levels' labels{where}, such as {example!r}"]
+    return [f"{path}: the labels{where} are listed as {', '.join(items)}; "
             f"link_tails.txt has {', '.join(labels)}"
             for items in lists if items != labels]
 
 
-def check_label_sentence(path: str, prose: str, texts: dict) -> list:
-    """The README's sentence that names the labels, in backticks after the
-    word "label" and before the sentence ends."""
-    found = re.finditer(r"\blabels?\b[^.]*?(" + listed(r"`[^`\s]+`") + ")", prose)
-    lists = [re.findall(QUOTED, sentence.group(1)) for sentence in found]
-    return check_labels(path, lists, texts, "by its exact label: `{}`, `{}` or `{}`")
+def opening_paragraph(path: str) -> str:
+    """The README's first paragraph below its title, on one line."""
+    paragraphs = [paragraph for paragraph in re.split(r"\n\s*\n", Path(path).read_text(encoding="utf-8"))
+                  if paragraph.strip() and not paragraph.lstrip().startswith("#")]
+    return " ".join(paragraphs[0].split()) if paragraphs else ""
+
+
+def check_readme_labels(path: str, prose: str, texts: dict) -> list:
+    """The labels the README lists: in its opening paragraph, which must
+    list them, and in any sentence that names them in backticks after the
+    word "label"; the opening's quoted list of numbers is the countdown's."""
+    sentences = [found.group(1) for found in
+                 re.finditer(r"\blabels?\b[^.]*?(" + listed(r"`[^`\s]+`") + ")", prose)]
+    lists = [re.findall(QUOTED, sentence) for sentence in sentences]
+    opening = [re.findall(QUOTED, found.group(0))
+               for found in re.finditer(QUOTED_LIST, opening_paragraph(path))]
+    opening = [items for items in opening if not all(item.isdigit() for item in items)]
+    elsewhere = [items for items in lists if items not in opening]
+    return (check_labels(path, opening, texts, "`{}`", " in the opening paragraph")
+            + (check_labels(path, elsewhere, texts, "`{}`") if elsewhere else []))
+
+
+def hand_written_markdown(path: str) -> str:
+    """The README without its code blocks and its permission table, which
+    check_permission_tables holds to the program."""
+    text = Path(path).read_text(encoding="utf-8")
+    text = re.sub(r"```.*?```", "", text, flags=re.DOTALL)
+    return re.sub(r"<!-- permission table:.*?<!-- end of permission table -->", "", text, flags=re.DOTALL)
+
+
+def check_level_list(path: str, texts: dict) -> list:
+    """The README's list of what each level means: a Markdown list whose
+    items start with a level's label in backticks (bold or not), an item
+    for each level in link_tails.txt's order. A list counts as the levels'
+    when one of its items starts with a label that names a level."""
+    lists, items = [], []
+    for line in hand_written_markdown(path).splitlines():
+        labelled = re.match(r"[-*+]\s+(?:\*\*)?`([^`]+)`", line)
+        if labelled:
+            items.append(labelled.group(1))
+        elif line.strip() and not line.startswith((" ", "\t")):
+            # another item, or a paragraph: the list ends
+            lists.append(items)
+            items = []
+    lists.append(items)
+    lists = [found for found in lists if set(found) & set(texts["tails"])]
+    return check_labels(path, lists, texts, "- **`{}`** ...", " in a list of what each level means")
 
 
 def check_package_description(path: str, texts: dict) -> list:
@@ -261,7 +306,7 @@ def check_package_description(path: str, texts: dict) -> list:
     description = " ".join(found.group(1).split())
     word = r"\b[A-Z][A-Z0-9-]*[A-Z0-9]\b"
     lists = [re.findall(word, items.group(0)) for items in re.finditer(listed(word), description)]
-    return check_labels(path, lists, texts, "({}, {} or {})")
+    return check_labels(path, lists, texts, "{}")
 
 
 def markdown_quotes(path: str) -> list:
@@ -305,7 +350,8 @@ def main() -> int:
                 + check_countdown_prose(manual, manual_prose(manual), texts)
                 + check_links(readme, Path(readme).read_text(encoding="utf-8"), texts)
                 + check_links(manual, manual_text(manual), texts)
-                + check_label_sentence(readme, prose, texts)
+                + check_readme_labels(readme, prose, texts)
+                + check_level_list(readme, texts)
                 + check_package_description(packaging, texts)
                 + check_stop_messages(readme, markdown_quotes(readme), messages)
                 + check_stop_messages(manual, manual_quotes(manual), messages)

@@ -1,7 +1,9 @@
 """Fails when a document names something the tree does not have: a preset,
 a file or folder of the tree, a build folder that no preset or script
-makes, a step of .ci/run, or a link to a file. Each stale name is printed
-with its document and line.
+makes, a step of .ci/run, a link to a file, or a release of another version
+than the project's (CMakeLists.txt's): a download or a tag named for it
+and, in a changelog, the newest entry. Each stale name is printed with its
+document and line.
 
 A path component in capitals (TARGET, NAME, VERSION, PRESET) stands for any
 name. Build folders are checked down to the folder a preset makes.
@@ -24,6 +26,14 @@ CI_STEPS = re.compile(r"\.ci/run((?: [a-z][\w-]*)+)")
 CI_STEP_ABOUT = re.compile(r"^([\w-]+):.*##", re.MULTILINE)
 LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
 PLACEHOLDER = re.compile(r"\b[A-Z][A-Z0-9_]+\b")
+PROJECT_VERSION = re.compile(r"^ *VERSION (\d+\.\d+\.\d+)$", re.MULTILINE)
+# A release by its version: a download (torvikan-1.0.0.tar.gz,
+# torvikan_1.0.0_amd64.deb), "torvikan 1.0.0", or a tag (v1.0.0).
+RELEASE = re.compile(r"(?:\btorvikan[-_ ]|(?<![\w/.-])v)(\d+\.\d+\.\d+)")
+# A changelog's entries, newest first: "## [1.0.0] - DATE" in CHANGELOG.md,
+# "torvikan (1.0.0) unstable; ..." in Debian's. The older ones are history.
+CHANGELOGS = ("CHANGELOG.md", "changelog")
+ENTRY = re.compile(r"^(?:## \[|torvikan \()(\d+\.\d+\.\d+)[\])]", re.MULTILINE)
 
 
 def presets(source: Path) -> dict:
@@ -89,8 +99,24 @@ def build_folder_known(path: str, folders: set, scripts: str) -> bool:
     return f"build/{parts[1]}" in scripts
 
 
-def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str):
+def stale_versions(document: Path, text: str, version: str):
+    if document.name in CHANGELOGS:
+        newest = ENTRY.search(text)
+        if not newest:
+            yield f"{document.name}: no entry; the newest should be for {version}"
+        elif newest.group(1) != version:
+            yield (f"{document.name}:{text.count(chr(10), 0, newest.start()) + 1}: the newest entry is for "
+                   f"{newest.group(1)}, not for {version}, the project's version")
+        return
+    for number, line in enumerate(text.splitlines(), 1):
+        for found in RELEASE.finditer(line):
+            if found.group(1) != version:
+                yield f"{document.name}:{number}: {found.group(0)} is not of {version}, the project's version"
+
+
+def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str, version: str):
     text = document.read_text(encoding="utf-8")
+    yield from stale_versions(document, text, version)
     scripts += "".join(line for line in text.splitlines() if "mkdir" in line)
     for number, line in enumerate(text.splitlines(), 1):
         def stale(what):
@@ -132,10 +158,11 @@ def main() -> int:
     documents = [Path(name) for name in sys.argv[2:]]
     known = presets(source)
     steps = set(CI_STEP_ABOUT.findall((source / ".ci/steps.mk").read_text(encoding="utf-8")))
+    version = PROJECT_VERSION.search((source / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
     scripts = "\n".join(path.read_text(encoding="utf-8", errors="replace")
                         for path in sources(source) if path.suffix != ".md")
     found = [line for document in documents
-             for line in stale_names(source, document, known, steps, scripts)]
+             for line in stale_names(source, document, known, steps, scripts, version)]
     for line in found:
         print(line)
     print(f"{len(found)} stale names in {len(documents)} documents")

@@ -13,11 +13,14 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import (BANNER, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LAUNCHER, LEVEL_PROMPT,
-                     STEPS, TAILS, as_written_on_linux, cycle, last_prompt, read_chunk, read_until, run,
-                     stop_message)
+from harness import (BANNER, COMMAND, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LAUNCHER,
+                     LEVEL_PROMPT, STEPS, TAILS, as_written_on_linux, cycle, last_prompt, link, read_chunk,
+                     read_until, run, stop_message)
 
 MiB = 1 << 20
+# A shared library that raises signals at chosen moments (interrupting_shim.cpp).
+SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
+PRELOAD = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
 
 
 class HugeInput(unittest.TestCase):
@@ -147,6 +150,68 @@ class ResourceLimits(unittest.TestCase):
                         self.assertEqual(output.held(), on_stdout)
                     else:
                         self.assertEqual((output.held(), error.held()), (on_stdout, on_stderr))
+
+    @unittest.skipUnless(SHIM, "TORVIKAN_INTERRUPTING_SHIM names no shim to preload")
+    @unittest.skipIf(sys.platform == "darwin",
+                     "macOS binds the program's writev to its library: a preloaded one is not called")
+    def test_past_the_cpu_time_limit_at_any_write(self):
+        # The limit may strike the moment any write returns, with the line
+        # of a prompt just opened, or once the stop's own message is out.
+        # Either way exactly one line says why the program stopped, and it
+        # starts a line of its own (output and message in one file, 2>&1).
+        message = stop_message("cpu_limit")
+        is_a_directory = stop_message("read_failed", os.strerror(errno.EISDIR).encode())
+        opened = BANNER + ID_PROMPT + LEVEL_PROMPT
+        cases = [
+            # what, answers (None: a folder), writes before the signal, what the file holds
+            ("after the banner and the first prompt", b"", 1, BANNER + ID_PROMPT + b"\n" + message),
+            ("after the second prompt", b"42\n", 2, opened + b"\n" + message),
+            ("after the link", b"42\nADMIN\n", 3, opened + link(b"42", b"ADMIN") + b"\n" + message),
+            ("after the first step", b"42\nADMIN\n", 5,
+             opened + link(b"42", b"ADMIN") + b"\n" + CREATE + STEPS[0] + message),
+            ("after the message of a failed read", None, 2, BANNER + ID_PROMPT + b"\n" + is_a_directory),
+        ]
+        for what, answers, writes, held in cases:
+            with self.subTest(what), tempfile.TemporaryFile() as written:
+                env = {**os.environ, PRELOAD: SHIM, "TORVIKAN_SIGXCPU_AFTER_WRITE": str(writes)}
+                if answers is None:
+                    folder = os.open(tempfile.gettempdir(), os.O_RDONLY)
+                    self.addCleanup(os.close, folder)
+                    done = run(folder, stdout=written, stderr=subprocess.STDOUT, env=env)
+                else:
+                    done = run(answers, stdout=written, stderr=subprocess.STDOUT, env=env)
+                written.seek(0)
+                self.assertEqual(written.read(), held)
+                self.assertEqual(done.status, FAILURE)
+
+    def test_short_of_memory_from_the_start(self):
+        # However little address space the process gets, it ends with status
+        # 1 and at most one line of its own, or fails to start at all (the
+        # loader says so, or exec fails): never an abort. What runs out first
+        # changes within a few hundred KiB of the least that starts it, so
+        # that stretch is swept finely, the rest up to 12 MiB coarsely.
+        if os.environ.get("TORVIKAN_SANITIZED") == "1" or sys.platform == "darwin" or LAUNCHER:
+            self.skipTest("the sanitizers and emulators reserve more address space than these limits, "
+                          "and macOS does not enforce them")
+        ours = (b"", stop_message("out_of_memory"),
+                stop_message("read_failed", os.strerror(errno.ENOMEM).encode()))
+
+        def started(kib: int) -> bool:
+            try:
+                done = run(b"", preexec_fn=limited({resource.RLIMIT_AS: kib * 1024}))
+            except OSError:
+                return False  # exec itself failed
+            if done.status == 127 and done.stdout == b"":
+                return False  # the loader could not load the program
+            with self.subTest(kib=kib):
+                self.assertEqual(done.status, FAILURE, done.stderr)
+                self.assertIn(done.stderr, ours)
+            return True
+
+        coarse = [kib for kib in range(3 * 1024, 12 * 1024, 256) if started(kib)]
+        self.assertTrue(coarse, "the program never started, even with 12 MiB")
+        for kib in range(coarse[0] - 256, coarse[0] + 512, 8):
+            started(kib)
 
 
 # Where standard output or standard error goes, for Place.

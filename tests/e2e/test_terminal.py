@@ -81,11 +81,13 @@ class TerminalSession(unittest.TestCase):
     def test_end_of_input_after_typed_text_is_final(self):
         # The first Ctrl-D hands over "42" without a line end, the second
         # reports the end of input; a terminal would go on reading after it.
+        # The line the terminal left open after "42" is ended before the
+        # next prompt, as Enter would have ended it.
         self.start_cycle()
         self.terminal.type(b"42\x04")
         self.terminal.expect(b"42")
         self.terminal.type(b"\x04")
-        self.terminal.expect(LEVEL_PROMPT)
+        self.terminal.expect(b"42\r\n" + LEVEL_PROMPT)
         self.assert_ended_with_failure()
         self.assertTrue(self.terminal.seen.endswith(LEVEL_PROMPT + b"\r\n"), self.terminal.seen[-40:])
 
@@ -96,7 +98,7 @@ class TerminalSession(unittest.TestCase):
         self.terminal.type(b"NORMAL\x04")
         self.terminal.expect(b"NORMAL")
         self.terminal.type(b"\x04")
-        self.terminal.expect(on_terminal(link(b"42", b"NORMAL") + b"\n" + CREATE))
+        self.terminal.expect(b"NORMAL\r\n" + on_terminal(link(b"42", b"NORMAL") + b"\n" + CREATE))
         self.terminal.expect(on_terminal(STEPS[-1] + BANNER + ID_PROMPT),
                              timeout=COUNTDOWN_SECONDS + 2)
         self.assert_ended_with_failure()

@@ -223,11 +223,8 @@ class NewLevel(unittest.TestCase):
         values = " | ".join(str(value) for *_, value in [*LEVELS, (VALUE,)])
         self.assert_has_lines(readme, [f"| | permission value | {values} |"], "the README table")
         self.assertNotIn(f"\n| {UNSET_BIT} |", readme, "a row for a flag that no level sets")
-        withholds = ", ".join(readme_flag(bit) for bit in range(LISTED_BITS) if bit != LOW_BIT)
-        grants = joined([readme_flag(bit) for bit in LATER_BITS])
-        self.assert_has_lines(readme, [f"- `{LABEL}` grants 1 of the {LISTED_BITS} flags in bits 0 "
-                                       f"to 32; it withholds {withholds}; above bit 32 it grants "
-                                       f"{grants}."], "the README table")
+        self.assertIn(f"`{LABEL}` sets those in the table's rows past bit 32", readme,
+                      "the README's words on the flags above bit 32")
 
     def test_the_manual_page_has_its_entry(self):
         manual = run(self.program("permission_table"), "--man", check=True).stdout

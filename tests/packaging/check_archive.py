@@ -1,13 +1,16 @@
 """Checks a download archive, torvikan-VERSION-PROCESSOR-SYSTEM.tar.gz or
 .zip: it opens into one folder of its own name, which holds exactly the
 program, README.md, LICENSE and, but on Windows, the manual page torvikan.1;
-the documents are the tree's own, and the README links to no file that the
-archive lacks; owners and modes are fixed; the program is
-stripped and built for the processor in the name. A Linux program for the
-host runs, or for another processor under qemu-user (qemu-PROCESSOR), and
-asks its first question. Prints one line per fault and exits with status 1.
+the documents are the tree's own, the README with the repository that
+TORVIKAN_REPOSITORY names (OWNER/NAME) in place of OWNER/torvikan, the
+manual page with that repository and the version filled in, and the README
+links to no file that the archive lacks; owners and modes are fixed; the
+program is stripped and built for the processor in the name. A Linux
+program for the host runs, or for another processor under qemu-user
+(qemu-PROCESSOR), and asks its first question. Prints one line per fault
+and exits with status 1.
 
-usage: check_archive.py ARCHIVE [EXTRACT_DIR]
+usage: TORVIKAN_REPOSITORY=OWNER/NAME check_archive.py ARCHIVE [EXTRACT_DIR]
 
 With EXTRACT_DIR, the folder is unpacked there too, for further checks.
 """
@@ -67,11 +70,21 @@ def program_machine(data: bytes) -> str:
     return "no program"
 
 
-def check_layout(found: dict, top: str, system: str) -> None:
+def shipped(source: str, version: str, repository: str) -> bytes:
+    """A document of the tree as the downloads ship it."""
+    with open(os.path.join(SOURCE_DIR, source), encoding="utf-8") as file:
+        text = file.read()
+    owner = repository.split("/")[0]
+    text = text.replace("OWNER/torvikan", repository).replace("OWNER.torvikan", f"{owner}.torvikan")
+    text = text.replace("@PROJECT_VERSION@", version).replace("@TORVIKAN_REPOSITORY@", repository)
+    return text.encode("utf-8")
+
+
+def check_layout(found: dict, top: str, version: str, system: str, repository: str) -> None:
     program = "torvikan.exe" if system == "windows" else "torvikan"
     documents = {"README.md": "README.md", "LICENSE": "LICENSE"}
     if system != "windows":
-        documents["torvikan.1"] = "docs/torvikan.1"
+        documents["torvikan.1"] = "docs/torvikan.1.in"
     wanted = {f"{top}/{name}" for name in [program, *documents]}
     files = {name for name in found if not name.endswith("/")}
     folders = {name for name in found if name.endswith("/")}
@@ -87,8 +100,8 @@ def check_layout(found: dict, top: str, system: str) -> None:
     for target in sorted(set(re.findall(r"\]\(([^)#\s:]+)(?:#[^)]*)?\)", readme))):
         expect(f"{top}/{target}" in found, f"README.md links to {target}, which the archive lacks")
     for name, source in documents.items():
-        with open(os.path.join(SOURCE_DIR, source), "rb") as file:
-            expect(found.get(f"{top}/{name}", (0, 0, None))[2] == file.read(), f"{name} is not the tree's {source}")
+        expect(found.get(f"{top}/{name}", (0, 0, None))[2] == shipped(source, version, repository),
+               f"{name} is not the tree's {source} for {repository} {version}")
 
 
 def check_program(path: str, processor: str, system: str) -> None:
@@ -137,12 +150,16 @@ def main() -> int:
         print(f"check_archive: {base} is not named torvikan-VERSION-PROCESSOR-SYSTEM{wanted_suffix}",
               file=sys.stderr)
         return 1
-    processor, system = name.group(2), name.group(3)
+    version, processor, system = name.groups()
+    repository = os.environ.get("TORVIKAN_REPOSITORY")
+    if not repository:
+        print("check_archive: TORVIKAN_REPOSITORY should name the repository the archive is for", file=sys.stderr)
+        return 2
     print(f"{path}:")
     found = members(path)
     for entry in sorted(found):
         print(f"  {stat.filemode(found[entry][0])} {entry}")
-    check_layout(found, top, system)
+    check_layout(found, top, version, system, repository)
 
     with tempfile.TemporaryDirectory() as scratch:
         extract_to = sys.argv[2] if len(sys.argv) == 3 else scratch

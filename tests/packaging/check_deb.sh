@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks a Debian package of torvikan: its control fields, an Architecture
-# that matches both its file name (torvikan_VERSION_ARCH.deb) and the
-# processor its program is built for, the files it installs, and lintian,
-# where any error or warning fails (lintian checks a package for another
-# architecture as well).
+# Checks a Debian package of torvikan: its control fields, a Homepage that is
+# the repository TORVIKAN_REPOSITORY names, an Architecture that matches both
+# its file name (torvikan_VERSION_ARCH.deb) and the processor its program is
+# built for, the files it installs, a manual page that names the repository
+# and where to report problems, and lintian, where any error or warning fails
+# (lintian checks a package for another architecture as well).
 #
-# usage: check_deb.sh DEB
+# usage: TORVIKAN_REPOSITORY=OWNER/NAME check_deb.sh DEB
 set -euo pipefail
 deb=$1
 fail() {
@@ -13,18 +14,21 @@ fail() {
     exit 1
 }
 [[ -f $deb ]] || fail "no such file"
+[[ -n ${TORVIKAN_REPOSITORY:-} ]] || fail "TORVIKAN_REPOSITORY should name the repository the package is for"
+homepage=https://github.com/$TORVIKAN_REPOSITORY
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-for field in Package Version Architecture Maintainer Description Section; do
+for field in Package Version Architecture Maintainer Description Section Homepage; do
     # Read whole first: grep -q would stop early and break the pipe.
     value=$(dpkg-deb --field "$deb" "$field")
     [[ -n $value ]] || fail "no $field"
 done
 [[ $(dpkg-deb --field "$deb" Package) == torvikan ]] || fail "the package is not named torvikan"
 [[ $(dpkg-deb --field "$deb" Section) == utils ]] || fail "not in section utils"
+[[ $(dpkg-deb --field "$deb" Homepage) == "$homepage" ]] || fail "its Homepage is not $homepage"
 
 architecture=$(dpkg-deb --field "$deb" Architecture)
 version=$(dpkg-deb --field "$deb" Version)
@@ -48,7 +52,17 @@ for file in usr/bin/torvikan usr/share/man/man1/torvikan.1.gz usr/share/doc/torv
     usr/share/doc/torvikan/changelog.gz usr/share/lintian/overrides/torvikan; do
     grep -q "\./$file\$" <<<"$files" || fail "lacks $file"
 done
-gzip -dc "$unpacked/usr/share/man/man1/torvikan.1.gz" | groff -man -ww -z
+manual=$(gzip -dc "$unpacked/usr/share/man/man1/torvikan.1.gz")
+groff -man -ww -z <<<"$manual"
+for address in "$homepage" "$homepage/issues"; do
+    grep -qxF ".UR $address" <<<"$manual" || fail "its manual page does not give $address"
+done
+grep -qxF ".SH REPORTING BUGS" <<<"$manual" || fail "its manual page does not say where to report problems"
+# The version in the manual page's footer and in the changelog's newest entry.
+[[ $(head -n 1 <<<"$manual") == ".TH TORVIKAN 1 "*" \"torvikan $version\" "* ]] ||
+    fail "its manual page is not of version $version: $(head -n 1 <<<"$manual")"
+newest=$(gzip -dc "$unpacked/usr/share/doc/torvikan/changelog.gz" | head -n 1)
+[[ $newest == "torvikan ($version) "* ]] || fail "its changelog's newest entry is not for $version: $newest"
 
 # lintian warns that it runs as root; that line says nothing about the package.
 echo "lintian $(lintian --version | cut -d' ' -f2):"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks every download that packaging/dist made, the files that ship, once:
 #   - DIST holds exactly the source archive, the .deb and .tar.gz for x86-64
-#     and arm64 Linux, the Windows zip, the Scoop manifest and the three
-#     winget manifests, and SHA256SUMS, whose sums hold;
+#     and arm64 Linux, the Windows zip, the Scoop manifest, the three winget
+#     manifests and the Homebrew formula, and SHA256SUMS, whose sums hold;
+#   - each names the repository the builds name (TORVIKAN_REPOSITORY in
+#     build/dist/x86_64-linux, which must be the environment's when it is
+#     set): the README and manual page inside, the .deb's Homepage;
 #   - the source archive: the last commit's files in one folder, at its time
 #     (check_source_archive.py);
 #   - each .deb: its fields, Architecture, files and lintian (check_deb.sh);
@@ -13,8 +16,10 @@
 #     check reads symbols that stripping takes away, so it checks the
 #     unstripped build, with the flags it was compiled with;
 #   - torvikan.exe's version resource and manifest, in the zip;
-#   - the Scoop and winget manifests, against the zip and SHA256SUMS
-#     (check_manifests.py);
+#   - the Scoop and winget manifests and the Homebrew formula, against the
+#     zip, the source archive and SHA256SUMS (check_manifests.py);
+#   - the formula as Homebrew runs it (Ruby's syntax check, then its install
+#     from the source archive with Homebrew's CMake arguments, and its test);
 #   - a plain `cmake --install` of the x86-64 Linux build, as a user who
 #     builds from source makes one (check_install.sh);
 #   - and then that these checks catch a faulty copy of a download
@@ -34,13 +39,18 @@ fail() {
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
 [[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
+repository=$(sed -n 's/^TORVIKAN_REPOSITORY:STRING=//p' build/dist/x86_64-linux/CMakeCache.txt)
+[[ -z ${TORVIKAN_REPOSITORY:-} || $TORVIKAN_REPOSITORY == "$repository" ]] ||
+    fail "the downloads were made for $repository, not for TORVIKAN_REPOSITORY, $TORVIKAN_REPOSITORY"
+export TORVIKAN_REPOSITORY=$repository
+command -v ruby >/dev/null || fail "no ruby, which checks the Homebrew formula (Debian package ruby)"
 # The winget manifests are named for the repository's owner, which
 # check_manifests.py holds to the rest.
 winget_identifier=$(cd "$dist" && echo *.torvikan.installer.yaml)
 winget_identifier=${winget_identifier%.installer.yaml}
 expected=(SHA256SUMS "torvikan-$version.tar.gz" "torvikan-$version-aarch64-linux.tar.gz"
           "torvikan-$version-x86_64-linux.tar.gz" "torvikan-$version-x86_64-windows.zip"
-          "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb" torvikan.json
+          "torvikan_${version}_amd64.deb" "torvikan_${version}_arm64.deb" torvikan.json torvikan.rb
           "$winget_identifier.yaml" "$winget_identifier.installer.yaml" "$winget_identifier.locale.en-US.yaml")
 found=$(cd "$dist" && LC_ALL=C ls -A)
 [[ $found == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
@@ -111,8 +121,73 @@ echo "torvikan.exe: $description"
 # Debian's python3-pefile imports under the system's interpreter.
 /usr/bin/python3 $here/check_windows_version.py "$work/windows/$name/torvikan.exe" "$version"
 
-printf '\n--- the Scoop and winget manifests\n'
+printf '\n--- the Scoop and winget manifests and the Homebrew formula\n'
 /usr/bin/python3 $here/check_manifests.py "$dist"
+ruby -wc "$dist/torvikan.rb"
+# The formula's install, in the source archive unpacked, and its test, in an
+# empty folder, with what they call as Homebrew gives it (as far as this
+# formula calls it): std_cmake_args as Homebrew's but for its FetchContent
+# trap, and make's jobs from MAKEFLAGS.
+tar -xzf "$dist/torvikan-$version.tar.gz" -C "$work"
+mkdir "$work/formula-test"
+nice ruby - "$dist/torvikan.rb" "$work/torvikan-$version" "$work/Cellar/torvikan/$version" "$work/formula-test" \
+    >"$work/formula.log" 2>&1 <<'EOF' || { tail -n 40 "$work/formula.log"; fail "the Homebrew formula failed"; }
+require "etc"
+require "pathname"
+
+class Formula
+  class << self
+    def fields = (@fields ||= {})
+    %i[desc homepage url sha256 license].each { |field| define_method(field) { |value| fields[field] = value } }
+    def depends_on(dependency) = (fields[:depends_on] ||= []) << dependency
+    def test(&block) = fields[:test] = block
+  end
+
+  attr_reader :prefix
+
+  def initialize(prefix) = @prefix = Pathname(prefix)
+  def bin = prefix/"bin"
+
+  def std_cmake_args
+    %W[-DCMAKE_INSTALL_PREFIX=#{prefix} -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_FIND_FRAMEWORK=LAST -DCMAKE_VERBOSE_MAKEFILE=ON -Wno-dev -DBUILD_TESTING=OFF]
+  end
+
+  def system(*command)
+    puts "==> #{command.join(" ")}"
+    Kernel.system(*command.map(&:to_s)) || abort("failed: #{command.join(" ")}")
+  end
+
+  # A command may be a Pathname, as bin/"torvikan" is; Homebrew's Ruby takes
+  # one, and Debian 12's wants it as a string.
+  def pipe_output(command, input = nil, status = nil)
+    puts "==> #{command}"
+    output = IO.popen(command.to_s, "w+") do |pipe|
+      pipe.write(input) unless input.nil?
+      pipe.close_write
+      pipe.read
+    end
+    abort "#{command} ended with status #{$?.exitstatus}, not #{status}" unless status.nil? || $?.exitstatus == status
+    output
+  end
+
+  def assert_match(wanted, output)
+    abort "#{output}\nThe output above holds no #{wanted}" unless output.include?(wanted)
+  end
+end
+
+path, source, prefix, test_folder = ARGV
+load path
+formula = Object.const_get(File.basename(path, ".rb").capitalize).new(prefix)
+ENV["MAKEFLAGS"] = "-j#{Etc.nprocessors}"
+Dir.chdir(source) { formula.install }
+Dir.chdir(test_folder) { formula.instance_exec(&formula.class.fields[:test]) }
+puts "installed and tested: #{formula.class.fields.slice(:url, :depends_on)}"
+EOF
+for file in bin/torvikan share/man/man1/torvikan.1.gz; do
+    [[ -f $work/Cellar/torvikan/$version/$file ]] || fail "the Homebrew formula installed no $file"
+done
+grep '^==> \|^installed and tested' "$work/formula.log"
 
 printf '\n--- a plain install\n'
 bash $here/check_install.sh build/dist/x86_64-linux

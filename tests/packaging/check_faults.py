@@ -4,7 +4,7 @@ check_archive.py, check_deb.sh, check_source_archive.py or
 check_manifests.py on each. Every one must fail and name the fault. Prints
 one line per case and exits with status 1 when a check lets a fault through.
 
-usage: check_faults.py DIST VERSION
+usage: TORVIKAN_REPOSITORY=OWNER/NAME check_faults.py DIST VERSION
 """
 
 import glob
@@ -63,6 +63,11 @@ def under_usr(member, data):
     return member, data
 
 
+def source_bytes(path: str) -> bytes:
+    with open(os.path.join(HERE, "..", "..", path), "rb") as file:
+        return file.read()
+
+
 def program_of(archive: str) -> bytes:
     with tarfile.open(archive, "r:gz") as tar:
         return next(tar.extractfile(m).read() for m in tar.getmembers() if m.name.endswith("/torvikan"))
@@ -83,6 +88,10 @@ def archive_cases(dist: str, version: str, work: str):
         ("a program that is not executable", with_mode("torvikan", 0o644), "has mode 644"),
         ("a writable licence", with_mode("LICENSE", 0o666), "has mode 666"),
         ("another licence", with_data("LICENSE", b"All rights reserved.\n"), "LICENSE is not"),
+        ("the README that names no repository", with_data("README.md", source_bytes("README.md")),
+         "README.md is not"),
+        ("the manual page with no version or repository", with_data("torvikan.1", source_bytes("docs/torvikan.1.in")),
+         "torvikan.1 is not"),
         ("an arm64 program in the x86-64 archive", with_data("torvikan", arm_program),
          "for aarch64, not x86_64"),
         ("another program", with_data("torvikan", true_program), "status 0, not 1"),
@@ -115,24 +124,31 @@ def archive_cases(dist: str, version: str, work: str):
 
 
 def deb_cases(dist: str, version: str, work: str):
-    """The .deb for x86-64 claiming arm64, in name and field, and in field alone."""
-    root = os.path.join(work, "deb-root")
-    subprocess.run(["dpkg-deb", "--raw-extract", os.path.join(dist, f"torvikan_{version}_amd64.deb"), root],
-                   check=True)
-    control = os.path.join(root, "DEBIAN", "control")
-    with open(control, encoding="utf-8") as file:
-        fields = file.read()
-    with open(control, "w", encoding="utf-8") as file:
-        file.write(re.sub(r"^Architecture: .*$", "Architecture: arm64", fields, flags=re.M))
-    for name, said in ((f"torvikan_{version}_arm64.deb", "Architecture is arm64, but usr/bin/torvikan is for amd64"),
-                       (f"torvikan_{version}_amd64.deb", "its name does not say")):
-        folder = os.path.join(work, "deb-" + name)
+    """The .deb for x86-64 claiming arm64, in name and field, and in field
+    alone; and with the Homepage of another repository."""
+    arm64 = f"torvikan_{version}_arm64.deb"
+    amd64 = f"torvikan_{version}_amd64.deb"
+    cases = [
+        (f"{arm64} of the amd64 program with Architecture arm64", arm64, "Architecture", "arm64",
+         "Architecture is arm64, but usr/bin/torvikan is for amd64"),
+        (f"{amd64} with Architecture arm64", amd64, "Architecture", "arm64", "its name does not say"),
+        (f"{amd64} with another repository's Homepage", amd64, "Homepage", "https://github.com/someone/else",
+         "its Homepage is not"),
+    ]
+    for number, (description, name, field, value, said) in enumerate(cases):
+        root = os.path.join(work, f"deb-root-{number}")
+        subprocess.run(["dpkg-deb", "--raw-extract", os.path.join(dist, amd64), root], check=True)
+        control = os.path.join(root, "DEBIAN", "control")
+        with open(control, encoding="utf-8") as file:
+            fields = file.read()
+        with open(control, "w", encoding="utf-8") as file:
+            file.write(re.sub(rf"^{field}: .*$", f"{field}: {value}", fields, flags=re.M))
+        folder = os.path.join(work, f"deb-{number}")
         os.makedirs(folder)
         faulty = os.path.join(folder, name)
         subprocess.run(["dpkg-deb", "--root-owner-group", "--build", root, faulty], check=True,
                        stdout=subprocess.DEVNULL)
-        yield (f"{name} of the amd64 program with Architecture arm64",
-               ["bash", f"{HERE}/check_deb.sh", faulty], said)
+        yield description, ["bash", f"{HERE}/check_deb.sh", faulty], said
 
 
 def source_cases(dist: str, version: str, work: str):
@@ -186,10 +202,13 @@ def sha256_of(path: str) -> str:
 
 
 def manifest_cases(dist: str, version: str, work: str):
-    """The Scoop and winget manifests, each with one thing wrong, beside the
-    good zip and SHA256SUMS."""
+    """The Scoop and winget manifests and the Homebrew formula, each with one
+    thing wrong, beside the good zip, source archive and SHA256SUMS."""
     windows = f"torvikan-{version}-x86_64-windows"
-    manifests = ["torvikan.json", *sorted(os.path.basename(path) for path in glob.glob(f"{dist}/*.torvikan*.yaml"))]
+    source = f"torvikan-{version}.tar.gz"
+    repository = os.environ["TORVIKAN_REPOSITORY"]
+    manifests = ["torvikan.json", "torvikan.rb",
+                 *sorted(os.path.basename(path) for path in glob.glob(f"{dist}/*.torvikan*.yaml"))]
     installer = next(name for name in manifests if name.endswith(".installer.yaml"))
     locale = next(name for name in manifests if name.endswith(".locale.en-US.yaml"))
     zip_hash = sha256_of(os.path.join(dist, f"{windows}.zip"))
@@ -210,11 +229,15 @@ def manifest_cases(dist: str, version: str, work: str):
          "InstallerSha256"),
         (f"{locale} of another version", locale, f"PackageVersion: '{version}'", "PackageVersion: '0.9.0'",
          f"{locale}: PackageVersion '0.9.0'"),
+        ("torvikan.rb with another download's hash", "torvikan.rb", sha256_of(os.path.join(dist, source)),
+         other_hash, "torvikan.rb: sha256"),
+        ("torvikan.rb from another repository's release", "torvikan.rb", f'url "https://github.com/{repository}/',
+         'url "https://github.com/someone-else/torvikan/', "torvikan.rb: url"),
     ]
     for number, (description, name, good, bad, said) in enumerate(cases):
         folder = os.path.join(work, f"manifests-{number}")
         os.makedirs(folder)
-        for file in [f"{windows}.zip", "SHA256SUMS", *manifests]:
+        for file in [f"{windows}.zip", source, "SHA256SUMS", *manifests]:
             shutil.copyfile(os.path.join(dist, file), os.path.join(folder, file))
         with open(os.path.join(folder, name), encoding="utf-8") as file:
             text = file.read()

@@ -1,5 +1,6 @@
-"""Checks the Scoop and winget manifests in DIST against the Windows zip and
-SHA256SUMS beside them, as the package managers will read them:
+"""Checks the Scoop and winget manifests and the Homebrew formula in DIST
+against the downloads and SHA256SUMS beside them, as the package managers
+will read them:
   - torvikan.json (Scoop): the project's version and description, the MIT
     licence, the zip's address in the release of that version on the
     repository its homepage names, the zip's SHA-256, an extract_dir that is
@@ -11,7 +12,11 @@ SHA256SUMS beside them, as the package managers will read them:
     one schema, 1.6.0 or later: the identifier OWNER.torvikan for the same
     repository, the version, a zip with a portable program whose nested path
     is in the zip and whose alias is torvikan, and the same address and
-    SHA-256 as Scoop's.
+    SHA-256 as Scoop's;
+  - torvikan.rb (Homebrew): the class Torvikan, the description, the same
+    repository as its homepage, the source archive's address in the
+    release and its SHA-256 (in SHA256SUMS too), the MIT licence, and
+    CMake to build it. check_downloads.sh runs its install and its test.
 With TORVIKAN_REPOSITORY set, the repository must be that one. Prints one line
 per fault and exits with status 1.
 
@@ -154,6 +159,26 @@ def check_winget(dist: str, repository: str, version: str, description: str, url
            f"{name}: InstallerSha256 {installers[0].get('InstallerSha256')}, not {zip_name}'s")
 
 
+def check_homebrew(dist: str, repository: str, version: str, description: str, sums_text: str) -> None:
+    name = "torvikan.rb"
+    archive = f"torvikan-{version}.tar.gz"
+    with open(os.path.join(dist, name), encoding="utf-8") as file:
+        text = file.read()
+    with open(os.path.join(dist, archive), "rb") as file:
+        archive_hash = hashlib.sha256(file.read()).hexdigest()
+    expect(re.search(rf"^{re.escape(archive_hash)}  {re.escape(archive)}$", sums_text, re.M),
+           f"SHA256SUMS does not give {archive}'s SHA-256, {archive_hash}")
+    fields = dict(re.findall(r'^  (desc|homepage|url|sha256|license) "(.*)"$', text, re.M))
+    homepage = f"https://github.com/{repository}"
+    wanted = {"desc": description, "homepage": homepage, "url": f"{homepage}/releases/download/v{version}/{archive}",
+              "sha256": archive_hash, "license": "MIT"}
+    for key, value in wanted.items():
+        expect(fields.get(key) == value, f"{name}: {key} {fields.get(key)}, not {value}")
+    for line in ("class Torvikan < Formula", 'depends_on "cmake" => :build',
+                 'system "cmake", "-S", ".", "-B", "build", *std_cmake_args'):
+        expect(re.search(rf"^ *{re.escape(line)}$", text, re.M), f"{name}: no line {line}")
+
+
 def main() -> int:
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -175,12 +200,13 @@ def main() -> int:
     expect(not wanted or repository == wanted, f"torvikan.json: the repository is {repository}, not {wanted}")
     url = scoop.get("architecture", {}).get("64bit", {}).get("url")
     check_winget(dist, repository, version, description, url, zip_name, zip_hash, zip_names)
+    check_homebrew(dist, repository, version, description, sums_text)
 
     for problem in problems:
         print(f"check_manifests: {problem}", file=sys.stderr)
     if problems:
         return 1
-    print(f"the Scoop and winget manifests for {repository} install {zip_name} {version}: ok")
+    print(f"the Scoop and winget manifests and the Homebrew formula for {repository} {version}: ok")
     return 0
 
 

@@ -33,9 +33,10 @@ def preset_kind(words: list) -> str:
 def named_presets(command: str):
     """(kind, name) for each cmake or ctest command in a step's `run`."""
     for line in re.split(r"&&|;|\n", command):
-        words = shlex.split(line, posix=False)
-        if not words or words[0] not in ("cmake", "ctest"):
+        # Other commands are not read: a `;` in their quotes splits them.
+        if not re.match(r"\s*(cmake|ctest)\s", line):
             continue
+        words = shlex.split(line, posix=False)
         for at, word in enumerate(words):
             if word.startswith("--preset="):
                 yield preset_kind(words), word.split("=", 1)[1]

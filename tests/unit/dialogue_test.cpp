@@ -78,11 +78,11 @@ std::string link(const std::string& id, std::string_view label) {
     return fixtures::read("link_head.txt") + id + fixtures::tail_of(label);
 }
 
-// Every cycle: the banner, the two prompts each with its read, then the
-// "Create" block and the countdown's steps, each after a pause.
+// Every cycle: the banner with the first prompt, in one write, the two
+// prompts each with its read, then the "Create" block and the countdown's
+// steps, each after a pause.
 std::vector<std::string> cycle_without_link() {
-    std::vector<std::string> events{banner(),
-                                    id_prompt_text(),
+    std::vector<std::string> events{banner() + id_prompt_text(),
                                     "<read>",
                                     level_prompt_text(),
                                     "<read>",
@@ -96,11 +96,11 @@ std::vector<std::string> cycle_without_link() {
 
 std::vector<std::string> cycle_with_link(const std::string& link) {
     auto events = cycle_without_link();
-    events.insert(events.begin() + 5, link + "\n");
+    events.insert(events.begin() + 4, link + "\n");
     return events;
 }
 
-std::vector<std::string> last_prompt() { return {banner(), id_prompt_text(), "<read>"}; }
+std::vector<std::string> last_prompt() { return {banner() + id_prompt_text(), "<read>"}; }
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -141,7 +141,7 @@ TEST(dialogue, ends_after_the_level_prompt_when_input_ends_there) {
     EXPECT_PRED_FORMAT2(same_texts,
                         io.events,
                         (std::vector<std::string>{
-                            banner(), id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
+                            banner() + id_prompt_text(), "<read>", level_prompt_text(), "<read>"}));
 }
 
 TEST(dialogue, ends_at_once_when_a_read_fails) {
@@ -150,8 +150,8 @@ TEST(dialogue, ends_at_once_when_a_read_fails) {
     EXPECT_PRED_FORMAT2(same_texts, io.events, last_prompt());
 }
 
-// The writes of a cycle with a link: banner, two prompts, link, "Create"
-// block and each step. Failing any of them must end the dialogue there.
+// The writes of a cycle with a link: banner and first prompt, second
+// prompt, link, "Create" block and each step. Failing any of them must end the dialogue there.
 TEST(dialogue, ends_at_once_when_any_write_fails) {
     const auto full_cycle = cycle_with_link(link("42", "ADMIN"));
     const auto writes_in_cycle = std::ranges::count_if(full_cycle, [](const std::string& event) {

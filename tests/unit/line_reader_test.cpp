@@ -329,5 +329,20 @@ TEST(line_reader, throws_bad_alloc_when_a_step_cannot_be_held) {
     EXPECT_EQ(input.reads, 0);
 }
 
+// The consoles' way to read: memory running out is a failed read that says
+// so, and the next read that can be held is not mistaken for it.
+TEST(line_reader, within_memory_a_step_that_cannot_be_held_fails_the_read) {
+    scripted_input input{{"42\n"}};
+    line_reader starved(input, std::numeric_limits<std::size_t>::max());
+    byte_buffer line;
+    EXPECT_EQ(starved.read_line_within_memory(line), read_status::failed);
+    EXPECT_TRUE(starved.out_of_memory());
+
+    line_reader reader(input);
+    EXPECT_EQ(reader.read_line_within_memory(line), read_status::line);
+    EXPECT_FALSE(reader.out_of_memory());
+    EXPECT_EQ(line.view(), "42");
+}
+
 }  // namespace
 }  // namespace torvikan

@@ -60,31 +60,44 @@ TEST(compose_stop_message, ends_the_prompts_line_where_the_user_sees_it_and_name
     }
 }
 
-// At a prompt, the soft CPU time limit's message starts a line of its own
-// as a failed read's does; elsewhere it follows what was written.
-TEST(compose_cpu_limit_message, ends_the_prompts_line_as_a_failed_read_does) {
-    const std::string past_limit = fixtures::stop_line("cpu_limit");
-    struct limit_case {
+// A stop at any moment (past the CPU time limit, say) ends the line left
+// open where the user sees it, as a failed read at a prompt does; a closed
+// line gets nothing.
+TEST(line_end_before_message, ends_an_open_line_as_a_failed_read_does) {
+    struct place_case {
         const char* name;
-        bool at_prompt;
+        bool line_open;
         output_streams streams;
-        std::string on_output;
-        std::string on_error;
+        bool has_message;
+        line_end_place place;
     };
-    const std::vector<limit_case> cases{
-        {"prompt, one terminal", true, same_terminal, "", "\n" + past_limit},
-        {"prompt, output on a terminal", true, terminal_and_elsewhere, "\n", past_limit},
-        {"prompt, one file", true, same_file_or_pipe, "", "\n" + past_limit},
-        {"prompt, output to a file", true, file_and_elsewhere, "", past_limit},
-        {"elsewhere, one terminal", false, same_terminal, "", past_limit},
-        {"elsewhere, output on a terminal", false, terminal_and_elsewhere, "", past_limit},
-        {"elsewhere, one file", false, same_file_or_pipe, "", past_limit},
-        {"elsewhere, output to a file", false, file_and_elsewhere, "", past_limit},
+    const std::vector<place_case> cases{
+        {"open, one terminal", true, same_terminal, true, line_end_place::on_error},
+        {"open, output on a terminal",
+         true,
+         terminal_and_elsewhere,
+         true,
+         line_end_place::on_output},
+        {"open, output on a terminal, no message",
+         true,
+         terminal_and_elsewhere,
+         false,
+         line_end_place::on_output},
+        {"open, one file", true, same_file_or_pipe, true, line_end_place::on_error},
+        {"open, one file, no message", true, same_file_or_pipe, false, line_end_place::nowhere},
+        {"open, output to a file", true, file_and_elsewhere, true, line_end_place::nowhere},
+        {"closed, one terminal", false, same_terminal, true, line_end_place::nowhere},
+        {"closed, output on a terminal",
+         false,
+         terminal_and_elsewhere,
+         true,
+         line_end_place::nowhere},
+        {"closed, one file", false, same_file_or_pipe, true, line_end_place::nowhere},
+        {"closed, output to a file", false, file_and_elsewhere, true, line_end_place::nowhere},
     };
-    for (const limit_case& c : cases) {
-        const stop_message message = compose_cpu_limit_message(c.at_prompt, c.streams);
-        EXPECT_EQ(message.on_output, c.on_output) << c.name;
-        EXPECT_EQ(message.on_error, c.on_error) << c.name;
+    for (const place_case& c : cases) {
+        EXPECT_EQ(line_end_before_message(c.streams, c.line_open, c.has_message), c.place)
+            << c.name;
     }
 }
 

@@ -1,12 +1,11 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <ctime>
-#include <new>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "console/line_reader.hpp"
 #include "platform/posix/descriptor_io.hpp"
@@ -16,78 +15,62 @@
 namespace torvikan {
 namespace {
 
-// The monotonic clock, which no change of the system's time moves.
-std::chrono::nanoseconds monotonic_now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
-}
-
-// Whether the two descriptors are one terminal, file or pipe. A terminal
-// (any character device) is known by its device number, which every name
-// and every opening of it shares.
-bool same_stream(int first, int second) {
-    struct stat one {};
-    struct stat other {};
-    if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) {
-        return false;
-    }
-    if (S_ISCHR(one.st_mode) && S_ISCHR(other.st_mode)) {
-        return one.st_rdev == other.st_rdev;
-    }
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// The console on file descriptors 0 and 1 and the monotonic clock. Writes
-// go straight to the descriptor, so every prompt and line is visible as soon
-// as it is written.
+// The console on file descriptors 0 and 1. Writes go straight to the
+// descriptor, so every prompt and line is visible as soon as it is written.
 class posix_console final : public system_console {
 public:
     bool write(std::initializer_list<std::string_view> pieces) override {
+        begin_output_write();
         error_ = write_all(STDOUT_FILENO, pieces);
+        end_output_write(leaves_line_open(pieces));
         return error_ == 0;
     }
 
     read_status read_line(byte_buffer& answer) override {
-        const waiting_at_prompt waiting;
-        try {
-            const read_status status = input_.read_line(answer);
-            if (status == read_status::failed) {
-                error_ = stdin_.error();
-            }
-            return status;
-        } catch (const std::bad_alloc&) {
-            // An answer too long to hold fails its read like any other error.
-            error_ = ENOMEM;
-            return read_status::failed;
+        const read_status status = input_.read_line_within_memory(answer);
+        if (status == read_status::failed) {
+            error_ = input_.out_of_memory() ? ENOMEM : stdin_.error();
         }
+        if (status == read_status::line) {
+            end_typed_line();
+        }
+        return status;
     }
 
-    // A signal may end a sleep early; the next sleeps what is left, so the
-    // pause is never shorter than a second.
-    void pause_one_second() override {
-        using std::chrono::nanoseconds;
-        using std::chrono::seconds;
-        const nanoseconds deadline = monotonic_now() + seconds{1};
-        for (nanoseconds left = seconds{1}; left > nanoseconds::zero();
-             left = deadline - monotonic_now()) {
-            const auto whole = std::chrono::duration_cast<seconds>(left);
-            const timespec wait{static_cast<std::time_t>(whole.count()),
-                                static_cast<long>((left - whole).count())};
-            ::nanosleep(&wait, nullptr);
-        }
-    }
+    // libstdc++ and libc++ both sleep with nanosleep, again for the time
+    // left after a signal handler cuts it short, so the pause is never
+    // shorter than a second.
+    void pause_one_second() override { std::this_thread::sleep_for(std::chrono::seconds{1}); }
 
     [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
 
-    // A terminal leaves the cursor where the input ended, after the prompt
-    // or after what was typed before Ctrl-D: it never ends the line itself.
-    [[nodiscard]] output_streams outputs() const override {
-        return {.output_on_terminal = ::isatty(STDOUT_FILENO) == 1,
-                .error_is_output = same_stream(STDOUT_FILENO, STDERR_FILENO)};
-    }
+    // A terminal leaves the cursor where the input ended: after the prompt.
+    [[nodiscard]] output_streams outputs() const override { return posix_output_streams(); }
 
 private:
+    static bool leaves_line_open(std::initializer_list<std::string_view> pieces) {
+        for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece) {
+            if (!piece->empty()) {
+                return piece->back() != '\n';
+            }
+        }
+        return false;
+    }
+
+    // An answer typed on a terminal ends the line there with its line end.
+    // One ended by Ctrl-D, twice, after the last character leaves the cursor
+    // after it: a line end written here takes its place, as if the user had
+    // typed one. A file or pipe gets nothing: what the program writes there
+    // stays as it was.
+    void end_typed_line() {
+        if (!input_.terminator().empty()) {
+            note_typed_line_end();
+        } else if (is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO)) {
+            // Were it to fail, so does the next write, which says so.
+            static_cast<void>(write({"\n"}));
+        }
+    }
+
     descriptor_source stdin_;
     line_reader input_{stdin_};
     int error_ = 0;  // errno of the read or write that failed
@@ -95,7 +78,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<system_console> open_system_console() { return std::make_unique<posix_console>(); }
+system_console& open_system_console() {
+    static posix_console console;
+    return console;
+}
 
 void write_error(std::initializer_list<std::string_view> pieces) {
     static_cast<void>(write_all(STDERR_FILENO, pieces));

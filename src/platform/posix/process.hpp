@@ -1,16 +1,22 @@
 #pragma once
 
+#include "platform/system_console.hpp"
+
 namespace torvikan {
 
-// Marks the time the dialogue waits at a prompt, for as long as the object
-// lives: a stop by the soft CPU time limit then ends the prompt's line
-// before its message, as the other stops at a prompt do.
-class waiting_at_prompt {
-public:
-    waiting_at_prompt();
-    ~waiting_at_prompt();
-    waiting_at_prompt(const waiting_at_prompt&) = delete;
-    waiting_at_prompt& operator=(const waiting_at_prompt&) = delete;
-};
+// What standard output and standard error are, and isatty(): each makes
+// only calls that a signal handler may make.
+output_streams posix_output_streams() noexcept;
+bool is_terminal(int fd) noexcept;
+
+// What the console tells the process of standard output's last line, so
+// that a stop at any moment (stop_at_once) ends it first where it must.
+// Around each write: its end says whether it left the line open (its last
+// byte is not a line end), and a stop by a signal during the write waits
+// for that. After each answer that ended with a line end: that the line end
+// has ended the line on a terminal that echoes what is typed.
+void begin_output_write() noexcept;
+void end_output_write(bool line_open) noexcept;
+void note_typed_line_end() noexcept;
 
 }  // namespace torvikan

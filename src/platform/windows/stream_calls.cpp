@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/utf_conversion.hpp"
+
 namespace torvikan {
 namespace {
-
-constexpr bool is_high_surrogate(char16_t unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-constexpr bool is_low_surrogate(char16_t unit) noexcept { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Whether a call that took `count` of the `offered` units stopped between
 // the two halves of a surrogate pair. Bytes have no halves.

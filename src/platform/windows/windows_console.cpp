@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "console/line_reader.hpp"
@@ -36,67 +37,47 @@ constexpr std::size_t most_per_call = std::size_t{1} << 30;
 
 DWORD call_size(std::size_t count) { return static_cast<DWORD>(std::min(count, most_per_call)); }
 
-// The units of UTF-16 text as the system's wide characters, which are the
-// same 16 bits.
-wchar_t* as_wide(char16_t* units) { return reinterpret_cast<wchar_t*>(units); }
-const wchar_t* as_wide(const char16_t* units) { return reinterpret_cast<const wchar_t*>(units); }
-
-call_result result_of(BOOL succeeded, DWORD count) {
-    return {succeeded != 0, count, succeeded != 0 ? 0 : GetLastError()};
-}
-
-// A pipe or a file: ReadFile and WriteFile.
-class file_calls final : public stream_calls<char> {
+// The calls on one handle: ReadFile and WriteFile on a pipe or file, which
+// move bytes, or ReadConsoleW and WriteConsoleW on a console, which move
+// UTF-16 units. A console read that Ctrl-C cuts short succeeds or fails with
+// ERROR_OPERATION_ABORTED as its last error, which an earlier call may have
+// left too, so every call starts with the last error cleared.
+template <class Unit>
+class handle_calls final : public stream_calls<Unit> {
 public:
-    explicit file_calls(HANDLE handle) : handle_(handle) {}
+    explicit handle_calls(HANDLE handle) : handle_(handle) {}
 
-    call_result read(std::span<char> buffer) override {
-        DWORD count = 0;
-        const BOOL read =
-            ReadFile(handle_, buffer.data(), call_size(buffer.size()), &count, nullptr);
-        return result_of(read, count);
+    call_result read(std::span<Unit> buffer) override {
+        return call(ReadFile, ReadConsoleW, buffer);
     }
 
-    call_result write(std::string_view units) override {
-        DWORD count = 0;
-        const BOOL written =
-            WriteFile(handle_, units.data(), call_size(units.size()), &count, nullptr);
-        return result_of(written, count);
+    call_result write(std::basic_string_view<Unit> units) override {
+        return call(WriteFile, WriteConsoleW, units);
     }
 
     void wait(std::chrono::milliseconds time) override { Sleep(static_cast<DWORD>(time.count())); }
 
 private:
-    HANDLE handle_;
-};
-
-// A console: ReadConsoleW and WriteConsoleW. A read that Ctrl-C cuts short
-// succeeds or fails with ERROR_OPERATION_ABORTED as its last error, which
-// an earlier call may have left too, so it is cleared first.
-class console_calls final : public stream_calls<char16_t> {
-public:
-    explicit console_calls(HANDLE handle) : handle_(handle) {}
-
-    call_result read(std::span<char16_t> buffer) override {
+    // Makes the file's call or the console's on `units`; the two take the
+    // same arguments.
+    call_result call(auto file_call, auto console_call, auto units) {
         DWORD count = 0;
         SetLastError(0);
-        const BOOL read = ReadConsoleW(
-            handle_, as_wide(buffer.data()), call_size(buffer.size()), &count, nullptr);
-        return {read != 0, count, GetLastError()};
+        BOOL succeeded = FALSE;
+        if constexpr (std::is_same_v<Unit, char16_t>) {
+            succeeded =
+                console_call(handle_, units.data(), call_size(units.size()), &count, nullptr);
+        } else {
+            succeeded = file_call(handle_, units.data(), call_size(units.size()), &count, nullptr);
+        }
+        return {succeeded != 0, count, GetLastError()};
     }
 
-    call_result write(std::u16string_view units) override {
-        DWORD count = 0;
-        const BOOL written =
-            WriteConsoleW(handle_, as_wide(units.data()), call_size(units.size()), &count, nullptr);
-        return result_of(written, count);
-    }
-
-    void wait(std::chrono::milliseconds time) override { Sleep(static_cast<DWORD>(time.count())); }
-
-private:
     HANDLE handle_;
 };
+
+using file_calls = handle_calls<char>;
+using console_calls = handle_calls<char16_t>;
 
 bool has_console_mode(HANDLE handle) {
     DWORD mode = 0;
@@ -220,20 +201,18 @@ public:
     }
 
     read_status read_line(byte_buffer& answer) override {
-        try {
-            const read_status status = input_.read_line(answer);
-            if (status == read_status::failed) {
-                error_ = in_kind_ == stream_kind::console ? console_source_.error()
-                                                          : file_source_.error();
-            }
-            return status;
-        } catch (const std::bad_alloc&) {
-            // An answer too long to hold fails its read like any other error.
-            error_ = ERROR_NOT_ENOUGH_MEMORY;
-            return read_status::failed;
+        const read_status status = input_.read_line_within_memory(answer);
+        if (status == read_status::failed) {
+            error_ = input_.out_of_memory()             ? ERROR_NOT_ENOUGH_MEMORY
+                     : in_kind_ == stream_kind::console ? console_source_.error()
+                                                        : file_source_.error();
         }
+        return status;
     }
 
+    // Against the tick count, which no change of the system's time moves:
+    // std::this_thread::sleep_for in MinGW's libstdc++ ("win32" threads)
+    // waits by the time of day, and so as long again as the clock is set back.
     void pause_one_second() override {
         const ULONGLONG deadline = GetTickCount64() + 1000;
         for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
@@ -268,14 +247,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<system_console> open_system_console() {
-    return std::make_unique<windows_console>();
+system_console& open_system_console() {
+    static windows_console console;
+    return console;
 }
 
 // Windows delivers no signal that would end the process without a word, and
 // has no CPU time limit that a process could meet with a message.
-void prepare_process(const stop_message& /*past_cpu_limit_at_prompt*/,
-                     const stop_message& /*past_cpu_limit_elsewhere*/) {}
+void prepare_process(emergency_line /*past_cpu_limit*/) {}
+
+void begin_stop() {}
+
+void stop_at_once(emergency_line line) noexcept {
+    for (const std::string_view piece : line) {
+        write_error({piece});
+    }
+    ExitProcess(EXIT_FAILURE);
+}
 
 void write_error(std::initializer_list<std::string_view> pieces) {
     std::array<char, 1024> staging{};
