@@ -102,11 +102,12 @@ s390x: ## s390x: the release program cross-built (static, not PIE), run once und
 	$(nice) cmake --preset s390x >/dev/null
 	$(nice) cmake --build build/s390x
 	file build/s390x/torvikan | grep -q 'statically linked' || { echo "build/s390x/torvikan is not static" >&2; exit 1; }
-	link="$$(<tests/fixtures/link_head.txt)42$$(sed -n 's/^KICK-BAN\t//p' tests/fixtures/link_tails.txt)"
+	IFS=$$'\t' read -r label level_tail < <(tail -n 1 tests/fixtures/link_tails.txt)
+	link="$$(<tests/fixtures/link_head.txt)42$$level_tail"
 	status=0
-	output=$$(printf '42\nKICK-BAN\n' | qemu-s390x build/s390x/torvikan) || status=$$?
+	output=$$(printf '42\n%s\n' "$$label" | qemu-s390x build/s390x/torvikan) || status=$$?
 	[[ $$status == 1 && $$output == *"$$link"$$'\n'* ]] ||
-	    { printf '%s\n' "$$output"; echo "under qemu-s390x: status $$status (not 1), or no line ends with $$link" >&2; exit 1; }
+	    { printf '%s\n' "$$output"; echo "under qemu-s390x: status $$status (not 1), or no line ends with the link of $$label, $$link" >&2; exit 1; }
 	rm -rf build/s390x/packages
 	(cd build/s390x && cpack -G DEB -B packages >/dev/null)
 	[[ $$(dpkg-deb --field build/s390x/packages/torvikan_*_s390x.deb Architecture) == s390x ]]

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,22 +12,30 @@
 
 namespace {
 
+// The last level of tests/fixtures/link_tails.txt, which a lookup reaches
+// after comparing every other label.
+constexpr std::string_view hit = TORVIKAN_LAST_LABEL;
+
+// The same label with its last character changed: a miss that compares
+// as long as the hit.
+const std::string miss = std::string(hit.substr(0, hit.size() - 1)) + '?';
+
 void find_access_level_hit(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(torvikan::find_access_level("KICK-BAN"));
+        benchmark::DoNotOptimize(torvikan::find_access_level(hit));
     }
 }
 BENCHMARK(find_access_level_hit);
 
 void find_access_level_miss(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(torvikan::find_access_level("KICK BAN"));
+        benchmark::DoNotOptimize(torvikan::find_access_level(miss));
     }
 }
 BENCHMARK(find_access_level_miss);
 
 void compose_invite_link(benchmark::State& state) {
-    const auto* level = torvikan::find_access_level("NORMAL");
+    const auto* level = torvikan::find_access_level(hit);
     for (auto _ : state) {
         benchmark::DoNotOptimize(torvikan::compose_invite_link("1234567890123456789", *level));
     }
@@ -67,4 +76,22 @@ BENCHMARK(read_long_line)->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20)->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // A label renamed in the code and not in the fixtures would make the hit
+    // a miss.
+    if (torvikan::find_access_level(hit) == nullptr) {
+        std::fprintf(stderr,
+                     "torvikan_microbench: %.*s, the last level of tests/fixtures/link_tails.txt, "
+                     "names no level in access_levels\n",
+                     static_cast<int>(hit.size()),
+                     hit.data());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -72,14 +72,34 @@ def stop_message(name: str, why: bytes = b"") -> bytes:
     return STOPS[name.encode()].replace(b"REASON", why) + b"\n"
 
 
+def tail(label: bytes) -> bytes:
+    """What the link of the level `label` carries after the identifier. A
+    label that names no level fails the test, naming it: a test that types a
+    renamed level's old label would otherwise pass without a link."""
+    if label not in TAILS:
+        raise AssertionError(f"{label!r} names no level in {FIXTURES / 'link_tails.txt'}; "
+                             "a test that means an answer naming none says so with "
+                             "cycle_naming_no_level()")
+    return TAILS[label]
+
+
 def link(identifier: bytes, label: bytes) -> bytes:
-    return HEAD + identifier + TAILS[label]
+    return HEAD + identifier + tail(label)
 
 
 def cycle(identifier: bytes, label: bytes) -> bytes:
-    """The bytes of one full cycle through a pipe, which echoes nothing."""
-    written = link(identifier, label) + b"\n" if label in TAILS else b""
-    return BANNER + ID_PROMPT + LEVEL_PROMPT + written + COUNTDOWN
+    """The bytes of one full cycle through a pipe, which echoes nothing,
+    with the link of the level `label`."""
+    return BANNER + ID_PROMPT + LEVEL_PROMPT + link(identifier, label) + b"\n" + COUNTDOWN
+
+
+def cycle_naming_no_level(answer: bytes) -> bytes:
+    """The bytes of one cycle whose answer at the level prompt is `answer`,
+    which names no level: no link, then the countdown. Fails the test when
+    `answer` names a level after all."""
+    if answer in TAILS:
+        raise AssertionError(f"{answer!r} names a level in {FIXTURES / 'link_tails.txt'}")
+    return BANNER + ID_PROMPT + LEVEL_PROMPT + COUNTDOWN
 
 
 def last_prompt() -> bytes:
@@ -149,6 +169,29 @@ def read_until(fd, wanted: bytes, seen: bytearray, timeout: float) -> float:
             raise AssertionError(f"output ended before {wanted!r}; got {bytes(seen)!r}")
         seen += chunk
     return time.monotonic()
+
+
+# Steps that all come this far apart or more mean a pause longer than a
+# second. Load delays a step now and then, but seldom every one of a
+# countdown, so the shortest interval measures the pause; a tenth of a second
+# too long fails with room to spare either way.
+SLOW_STEP_SECONDS = 1.05
+
+
+def check_countdown_timing(test: unittest.TestCase, answered: float, created: float,
+                           arrived: list):
+    """The countdown's steps came at the times `arrived`, in order, after
+    the "Create" block at `created`, for answers sent at `answered`: step N
+    no sooner than N seconds after the answers and less than N + 0.5 after
+    the block, and not every step late, as a pause longer than a second
+    would make them."""
+    for number, at in enumerate(arrived, start=1):
+        test.assertGreaterEqual(at - answered, number - 0.02, f"step {number}")
+        test.assertLess(at - created, number + 0.5, f"step {number}")
+    intervals = [round(later - earlier, 3) for earlier, later in zip([created, *arrived], arrived)]
+    test.assertLess(min(intervals), SLOW_STEP_SECONDS,
+                    f"every step came {SLOW_STEP_SECONDS} s or more after the one before: "
+                    f"{intervals}")
 
 
 def quiet_for(fd, seconds: float) -> bool:

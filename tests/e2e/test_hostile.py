@@ -14,8 +14,8 @@ import unittest
 from pathlib import Path
 
 from harness import (BANNER, COMMAND, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LAUNCHER,
-                     LEVEL_PROMPT, STEPS, TAILS, as_written_on_linux, cycle, last_prompt, link, read_chunk,
-                     read_until, run, stop_message)
+                     LEVEL_PROMPT, STEPS, as_written_on_linux, cycle, cycle_naming_no_level, last_prompt,
+                     link, read_chunk, read_until, run, stop_message, tail)
 
 MiB = 1 << 20
 # A shared library that raises signals at chosen moments (interrupting_shim.cpp).
@@ -39,7 +39,7 @@ class HugeInput(unittest.TestCase):
             self.assertEqual(done.status, FAILURE)
             self.assertEqual(done.stderr, b"")
             before = BANNER + ID_PROMPT + LEVEL_PROMPT + HEAD
-            after = TAILS[b"NORMAL"] + b"\n" + COUNTDOWN + last_prompt()
+            after = tail(b"NORMAL") + b"\n" + COUNTDOWN + last_prompt()
             self.assertEqual(os.fstat(output.fileno()).st_size, len(before) + size + len(after))
             output.seek(0)
             self.assertEqual(output.read(len(before)), before)
@@ -67,28 +67,30 @@ class ResourceLimits(unittest.TestCase):
     past the file-size limit a failed write: one line on standard error,
     status 1, and what was written before is exact."""
 
-    # Only POSIX sets these limits; the reasons are its C library's words.
-    NO_MEMORY = stop_message("read_failed", os.strerror(errno.ENOMEM).encode())
-    TOO_LARGE = stop_message("write_failed", os.strerror(errno.EFBIG).encode())
-    ONE_CYCLE = cycle(b"42", b"ADMIN") + last_prompt()
-    BEFORE_LINK = len(BANNER + ID_PROMPT + LEVEL_PROMPT)
-    CASES = [
-        # what, limits, endless input after the answers?, answers, output, diagnostic
-        ("an identifier that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"",
-         BANNER + ID_PROMPT, NO_MEMORY),
-        ("a label that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"42\n",
-         BANNER + ID_PROMPT + LEVEL_PROMPT, NO_MEMORY),
-        ("the file-size limit inside the banner", {resource.RLIMIT_FSIZE: 2048}, False,
-         b"42\nADMIN\n", ONE_CYCLE[:2048], TOO_LARGE),
-        ("the file-size limit inside the link", {resource.RLIMIT_FSIZE: BEFORE_LINK + 20}, False,
-         b"42\nADMIN\n", ONE_CYCLE[:BEFORE_LINK + 20], TOO_LARGE),
-        ("the file-size limit before the last line end of the countdown",
-         {resource.RLIMIT_FSIZE: len(cycle(b"42", b"ADMIN")) - 1}, False, b"42\nADMIN\n",
-         cycle(b"42", b"ADMIN")[:-1], TOO_LARGE),
-    ]
+    def cases(self) -> list:
+        """What, limits, endless input after the answers?, answers, output,
+        diagnostic. Only POSIX sets these limits; the reasons are its C
+        library's words."""
+        no_memory = stop_message("read_failed", os.strerror(errno.ENOMEM).encode())
+        too_large = stop_message("write_failed", os.strerror(errno.EFBIG).encode())
+        one_cycle = cycle(b"42", b"ADMIN") + last_prompt()
+        before_link = len(BANNER + ID_PROMPT + LEVEL_PROMPT)
+        return [
+            ("an identifier that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"",
+             BANNER + ID_PROMPT, no_memory),
+            ("a label that never ends", {resource.RLIMIT_AS: 256 * MiB}, True, b"42\n",
+             BANNER + ID_PROMPT + LEVEL_PROMPT, no_memory),
+            ("the file-size limit inside the banner", {resource.RLIMIT_FSIZE: 2048}, False,
+             b"42\nADMIN\n", one_cycle[:2048], too_large),
+            ("the file-size limit inside the link", {resource.RLIMIT_FSIZE: before_link + 20},
+             False, b"42\nADMIN\n", one_cycle[:before_link + 20], too_large),
+            ("the file-size limit before the last line end of the countdown",
+             {resource.RLIMIT_FSIZE: len(cycle(b"42", b"ADMIN")) - 1}, False, b"42\nADMIN\n",
+             cycle(b"42", b"ADMIN")[:-1], too_large),
+        ]
 
     def test_each_limit_ends_the_program_with_one_line(self):
-        for what, limits, endless_input, answers, output, diagnostic in self.CASES:
+        for what, limits, endless_input, answers, output, diagnostic in self.cases():
             if resource.RLIMIT_AS in limits and (os.environ.get("TORVIKAN_SANITIZED") == "1"
                                                  or sys.platform == "darwin"):
                 # The sanitizers reserve more address space than the limit,
@@ -291,12 +293,14 @@ class OddLines(unittest.TestCase):
     def test_a_line_of_only_crs_is_empty_answers(self):
         done = run(b"\r\r\r\r\r")
         self.assertEqual(done.stdout,
-                         cycle(b"", b"") + cycle(b"", b"") + BANNER + ID_PROMPT + LEVEL_PROMPT)
+                         cycle_naming_no_level(b"") + cycle_naming_no_level(b"")
+                         + BANNER + ID_PROMPT + LEVEL_PROMPT)
         self.assertEqual(done.status, FAILURE)
 
     def test_escape_sequences_and_invalid_utf8_as_labels_are_no_level(self):
         done = run(b"42\n\x1b[2JADMIN\n42\nADMIN\xff\n")
-        self.assertEqual(done.stdout, cycle(b"42", b"") + cycle(b"42", b"") + last_prompt())
+        self.assertEqual(done.stdout, cycle_naming_no_level(b"\x1b[2JADMIN")
+                         + cycle_naming_no_level(b"ADMIN\xff") + last_prompt())
 
 
 class SlowReader(unittest.TestCase):

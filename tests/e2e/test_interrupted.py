@@ -12,7 +12,7 @@ import time
 import unittest
 
 from harness import (COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS,
-                     cycle, last_prompt, link, read_chunk, read_until)
+                     check_countdown_timing, cycle, last_prompt, link, read_chunk, read_until)
 
 # A shared library that installs a SIGUSR1 handler without SA_RESTART when
 # it is loaded. Without it, SIGUSR1 would simply end the program.
@@ -77,8 +77,7 @@ class InterruptedCalls(unittest.TestCase):
                         arrived.setdefault(number, now)
         for number in range(1, len(STEPS) + 1):
             self.assertIn(number, arrived, f"step {number} never came")
-            self.assertGreaterEqual(arrived[number] - answered, number - 0.02, f"step {number}")
-            self.assertLess(arrived[number] - created, number + 0.5, f"step {number}")
+        check_countdown_timing(self, answered, created, [arrived[n] for n in sorted(arrived)])
         self.assertEqual(self.finish(), cycle(b"42", b"NORMAL") + last_prompt())
 
     def test_a_write_to_a_reader_that_takes_its_time(self):

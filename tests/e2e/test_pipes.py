@@ -10,8 +10,9 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 
 from harness import (BANNER, COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
-                     STARTUP_SECONDS, STEPS, as_written_on_linux, cycle, last_prompt, link,
-                     on_platform, posix_only, quiet_for, read_until, reason, run, stop_message)
+                     STARTUP_SECONDS, STEPS, as_written_on_linux, check_countdown_timing, cycle,
+                     cycle_naming_no_level, last_prompt, link, on_platform, posix_only, quiet_for,
+                     read_until, reason, run, stop_message)
 
 
 
@@ -34,7 +35,8 @@ class Dialogue(unittest.TestCase):
 
     def test_labels_that_name_no_level_give_no_link_but_the_countdown(self):
         done = run(b"42\nadmin\n\n\n")
-        self.assertEqual(done.stdout, cycle(b"42", b"admin") + cycle(b"", b"") + last_prompt())
+        self.assertEqual(done.stdout, cycle_naming_no_level(b"admin") + cycle_naming_no_level(b"")
+                         + last_prompt())
         self.assertEqual(done.status, FAILURE)
 
     def test_identifier_goes_into_the_link_byte_for_byte(self):
@@ -89,28 +91,30 @@ MARK = b"\xef\xbb\xbf"
 class ByteOrderMark(unittest.TestCase):
     """A mark that starts the input is dropped; anywhere else it is text."""
 
-    CASES = [
-        # what, input, output
-        ("before the first identifier", MARK + b"42\r\nKICK-BAN\r\n",
-         cycle(b"42", b"KICK-BAN") + last_prompt()),
-        ("before an empty first line", MARK + b"\nNORMAL\n",
-         cycle(b"", b"NORMAL") + last_prompt()),
-        ("alone", MARK, BANNER + ID_PROMPT),
-        ("twice, the second is the answer's", MARK + MARK + b"42\nADMIN\n",
-         cycle(MARK + b"42", b"ADMIN") + last_prompt()),
-        ("before the second answer", b"42\n" + MARK + b"ADMIN\n",
-         cycle(b"42", MARK + b"ADMIN") + last_prompt()),
-        ("after an empty first line", b"\n" + MARK + b"ADMIN\n",
-         cycle(b"", MARK + b"ADMIN") + last_prompt()),
-        ("inside the identifier", b"4" + MARK + b"2\nADMIN\n",
-         cycle(b"4" + MARK + b"2", b"ADMIN") + last_prompt()),
-        ("its first byte alone, then the end", MARK[:1], BANNER + ID_PROMPT + LEVEL_PROMPT),
-        ("its first two bytes, then a line end", MARK[:2] + b"\nADMIN\n",
-         cycle(MARK[:2], b"ADMIN") + last_prompt()),
-    ]
+    def cases(self) -> list:
+        """What, input, output. Made as the test runs, so that a label that
+        names no level fails the test rather than this module's loading."""
+        return [
+            ("before the first identifier", MARK + b"42\r\nKICK-BAN\r\n",
+             cycle(b"42", b"KICK-BAN") + last_prompt()),
+            ("before an empty first line", MARK + b"\nNORMAL\n",
+             cycle(b"", b"NORMAL") + last_prompt()),
+            ("alone", MARK, BANNER + ID_PROMPT),
+            ("twice, the second is the answer's", MARK + MARK + b"42\nADMIN\n",
+             cycle(MARK + b"42", b"ADMIN") + last_prompt()),
+            ("before the second answer", b"42\n" + MARK + b"ADMIN\n",
+             cycle_naming_no_level(MARK + b"ADMIN") + last_prompt()),
+            ("after an empty first line", b"\n" + MARK + b"ADMIN\n",
+             cycle_naming_no_level(MARK + b"ADMIN") + last_prompt()),
+            ("inside the identifier", b"4" + MARK + b"2\nADMIN\n",
+             cycle(b"4" + MARK + b"2", b"ADMIN") + last_prompt()),
+            ("its first byte alone, then the end", MARK[:1], BANNER + ID_PROMPT + LEVEL_PROMPT),
+            ("its first two bytes, then a line end", MARK[:2] + b"\nADMIN\n",
+             cycle(MARK[:2], b"ADMIN") + last_prompt()),
+        ]
 
     def test_only_a_mark_at_the_very_start_is_dropped(self):
-        check_answers_side_by_side(self, self.CASES)
+        check_answers_side_by_side(self, self.cases())
 
 
 # U+FEFF in UTF-16, as Windows PowerShell 5.1's `>` and Notepad's "Unicode"
@@ -130,27 +134,31 @@ class Utf16(unittest.TestCase):
 
     ROBOT = "b\u00f8t\U0001f916"
     REPLACEMENT = "\ufffd".encode()
-    CASES = [
-        # what, input, output
-        ("little-endian with CR LF, as PowerShell writes it", LE_MARK + utf16le("42\r\nKICK-BAN\r\n"),
-         cycle(b"42", b"KICK-BAN") + last_prompt()),
-        ("big-endian with LF and a lone CR", BE_MARK + "42\nADMIN\r1\rNORMAL".encode("utf-16-be"),
-         cycle(b"42", b"ADMIN") + cycle(b"1", b"NORMAL") + last_prompt()),
-        ("beyond ASCII", LE_MARK + utf16le(ROBOT + "\nNORMAL\n"),
-         cycle(ROBOT.encode(), b"NORMAL") + last_prompt()),
-        ("a lone surrogate, then an odd last byte", LE_MARK + utf16le("4\ud83e2\nADMIN\n") + b"7",
-         cycle(b"4" + REPLACEMENT + b"2", b"ADMIN") + BANNER + ID_PROMPT + LEVEL_PROMPT),
-        ("the mark alone", LE_MARK, BANNER + ID_PROMPT),
-        ("a second mark is the answer's", LE_MARK + utf16le("\ufeff42\nADMIN\n"),
-         cycle(MARK + b"42", b"ADMIN") + last_prompt()),
-        ("a mark before the second answer", b"42\n" + LE_MARK + b"ADMIN\n",
-         cycle(b"42", LE_MARK + b"ADMIN") + last_prompt()),
-        ("a mark after a UTF-8 mark", MARK + BE_MARK + b"42\nADMIN\n",
-         cycle(BE_MARK + b"42", b"ADMIN") + last_prompt()),
-    ]
+
+    def cases(self) -> list:
+        """What, input, output."""
+        return [
+            ("little-endian with CR LF, as PowerShell writes it",
+             LE_MARK + utf16le("42\r\nKICK-BAN\r\n"),
+             cycle(b"42", b"KICK-BAN") + last_prompt()),
+            ("big-endian with LF and a lone CR",
+             BE_MARK + "42\nADMIN\r1\rNORMAL".encode("utf-16-be"),
+             cycle(b"42", b"ADMIN") + cycle(b"1", b"NORMAL") + last_prompt()),
+            ("beyond ASCII", LE_MARK + utf16le(self.ROBOT + "\nNORMAL\n"),
+             cycle(self.ROBOT.encode(), b"NORMAL") + last_prompt()),
+            ("a lone surrogate, then an odd last byte", LE_MARK + utf16le("4\ud83e2\nADMIN\n") + b"7",
+             cycle(b"4" + self.REPLACEMENT + b"2", b"ADMIN") + BANNER + ID_PROMPT + LEVEL_PROMPT),
+            ("the mark alone", LE_MARK, BANNER + ID_PROMPT),
+            ("a second mark is the answer's", LE_MARK + utf16le("\ufeff42\nADMIN\n"),
+             cycle(MARK + b"42", b"ADMIN") + last_prompt()),
+            ("a mark before the second answer", b"42\n" + LE_MARK + b"ADMIN\n",
+             cycle_naming_no_level(LE_MARK + b"ADMIN") + last_prompt()),
+            ("a mark after a UTF-8 mark", MARK + BE_MARK + b"42\nADMIN\n",
+             cycle(BE_MARK + b"42", b"ADMIN") + last_prompt()),
+        ]
 
     def test_the_answers_are_the_text(self):
-        check_answers_side_by_side(self, self.CASES)
+        check_answers_side_by_side(self, self.cases())
 
     def test_a_file_saved_as_utf16(self):
         with tempfile.TemporaryFile() as answers:
@@ -215,12 +223,10 @@ class LiveInput(unittest.TestCase):
         self.expect(ID_PROMPT, timeout=5 + STARTUP_SECONDS)
         answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.send(b"42\nNORMAL\n")
-        created = self.expect(CREATE)
+        created = self.expect(link(b"42", b"NORMAL") + b"\n" + CREATE)
         steps = [self.expect(b"\n" + step) for step in STEPS]
         banner = self.expect(STEPS[-1] + BANNER + ID_PROMPT, timeout=1)
-        for number, arrived in enumerate(steps, start=1):
-            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
-            self.assertLess(arrived - created, number + 0.5, f"step {number}")
+        check_countdown_timing(self, answered, created, steps)
         self.assertLess(banner - steps[-1], 0.3)
         self.process.stdin.close()
         self.assertEqual(self.process.wait(timeout=2), FAILURE)

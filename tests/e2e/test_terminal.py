@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (BANNER, COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT,
-                     STEPS, Terminal, link, read_chunk, stop_message)
+                     STEPS, Terminal, check_countdown_timing, link, read_chunk, stop_message)
 
 
 def on_terminal(written: bytes) -> bytes:
@@ -43,11 +43,9 @@ class TerminalSession(unittest.TestCase):
         self.start_cycle()
         answered = time.monotonic()  # output may be read late, but the answer is not read early
         self.terminal.type(b"42\rADMIN\r")
-        created = self.terminal.expect(on_terminal(CREATE))
-        for number, step in enumerate(STEPS, start=1):
-            arrived = self.terminal.expect(on_terminal(b"\n" + step))
-            self.assertGreaterEqual(arrived - answered, number - 0.02, f"step {number}")
-            self.assertLess(arrived - created, number + 0.5, f"step {number}")
+        created = self.terminal.expect(on_terminal(link(b"42", b"ADMIN") + b"\n" + CREATE))
+        arrived = [self.terminal.expect(on_terminal(b"\n" + step)) for step in STEPS]
+        check_countdown_timing(self, answered, created, arrived)
         self.terminal.expect(on_terminal(STEPS[-1] + BANNER), timeout=0.5)  # the next banner at once
 
     def test_ctrl_c_at_a_prompt_interrupts(self):
@@ -58,7 +56,7 @@ class TerminalSession(unittest.TestCase):
     def test_ctrl_c_during_the_countdown_interrupts(self):
         self.start_cycle()
         self.terminal.type(b"42\rNORMAL\r")
-        self.terminal.expect(on_terminal(CREATE))
+        self.terminal.expect(on_terminal(link(b"42", b"NORMAL") + b"\n" + CREATE))
         self.terminal.type(b"\x03")
         self.assert_interrupted(self.terminal.wait(timeout=0.5))
         self.assertNotIn(on_terminal(b"\n" + STEPS[0]), self.terminal.seen)

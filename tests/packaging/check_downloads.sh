@@ -37,6 +37,13 @@ fail() {
     exit 1
 }
 
+# What the checks run besides Python and CMake: any that is missing is named
+# here, with its Debian package, before anything is checked.
+source packaging/require-tools.sh
+require_tools file:file dpkg-deb:dpkg lintian:lintian qemu-aarch64:qemu-user
+/usr/bin/python3 -c 'import pefile, yaml' 2>/dev/null ||
+    fail "the system's python3 cannot import pefile or yaml: install the Debian packages python3-pefile python3-yaml"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
 [[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
 repository=$(sed -n 's/^TORVIKAN_REPOSITORY:STRING=//p' build/dist/x86_64-linux/CMakeCache.txt)

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures.hpp"
@@ -83,10 +85,20 @@ TEST(access_levels, are_the_fixtures_levels_in_prompt_order) {
     }
 }
 
+// The level that `label` names; a label renamed in the table fails the test
+// that names it.
+const access_level& level_named(std::string_view label) {
+    const access_level* level = find_access_level(label);
+    if (level == nullptr) {
+        throw std::runtime_error(std::string(label) + " names no level in access_levels");
+    }
+    return *level;
+}
+
 TEST(access_levels, relate_as_kick_and_ban_added_and_every_bit_to_32) {
-    const access_level& admin = *find_access_level("ADMIN");
-    const access_level& normal = *find_access_level("NORMAL");
-    const access_level& kick_ban = *find_access_level("KICK-BAN");
+    const access_level& admin = level_named("ADMIN");
+    const access_level& normal = level_named("NORMAL");
+    const access_level& kick_ban = level_named("KICK-BAN");
     EXPECT_EQ(permission_value(normal), (std::uint64_t{1} << 33) - 1);
     // KICK-BAN is ADMIN plus kicking (bit 1) and banning (bit 2) members.
     EXPECT_EQ(permission_value(kick_ban), permission_value(admin) | 0b110U);
