@@ -54,7 +54,7 @@ workflows: ## the GitHub workflows parse and name only presets that exist
 	$(timed)
 	bash tests/portability/check_workflows.sh
 
-gcc: ## g++, as the README builds and tests: every unit, end-to-end, docs and hardening test
+gcc: ## g++, as the README builds and tests: every unit, end-to-end and docs test
 	$(timed)
 	$(nice) cmake --preset test >/dev/null
 	$(nice) cmake --build --preset test
@@ -99,7 +99,7 @@ arm64: ## arm64: cross build, unit and end-to-end tests under qemu-user
 # no static-PIE start file in its glibc.
 s390x: ## s390x: the release program cross-built (static, not PIE), run once under qemu-user, its .deb
 	$(timed)
-	$(nice) cmake --preset release -B build/s390x --toolchain cmake/s390x-linux-gnu.cmake >/dev/null
+	$(nice) cmake --preset s390x >/dev/null
 	$(nice) cmake --build build/s390x
 	file build/s390x/torvikan | grep -q 'statically linked' || { echo "build/s390x/torvikan is not static" >&2; exit 1; }
 	IFS=$$'\t' read -r label level_tail < <(tail -n 1 tests/fixtures/link_tails.txt)

@@ -186,8 +186,7 @@ class NewLevel(unittest.TestCase):
             copy(SOURCE / name, COPY / name)
         cls.table = TABLE.read_text(encoding="utf-8")
         TABLE.write_text(with_row(cls.table, LABEL, TAIL), encoding="utf-8")
-        configured = run("cmake", "-S", str(COPY), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug",
-                         "-DTORVIKAN_BUILD_TESTS=ON", "-DTORVIKAN_SKIP_TESTS=e2e;hardening",
+        configured = run("cmake", "-S", str(COPY), "-B", str(BUILD), "-DTORVIKAN_SKIP_TESTS=e2e",
                          *CMAKE_ARGUMENTS)
         if configured.returncode != 0:
             raise AssertionError(f"configuring the copy failed:\n{last_lines(configured)}")

@@ -1,12 +1,13 @@
-"""Checks that a build configured with a distribution's flags keeps them:
-every C++ compile that the build ran carries CXXFLAGS as given, and
-nothing of the project's own changes what they chose: the optimisation
-level, debug information, the _FORTIFY_SOURCE level (CPPFLAGS, which a
-distribution's CMake build adds to CXXFLAGS) and the stack protector; every
-link carries LDFLAGS and links dynamically. The flags are read from the
-environment the build was configured in, the commands from the build's
-verbose output (`cmake --build BUILD_DIR --verbose`, with any generator).
-Prints one line per fault and exits with status 1.
+"""Checks that a build configured with a distribution's flags gets those
+flags and no other: every C++ compile that the build ran carries CXXFLAGS
+as given, and adds only what the project's targets need (include folders,
+definitions, warnings, the language standard, dependency files, -fPIC for
+a shared library); every link carries LDFLAGS and adds only its inputs and
+outputs. So no optimisation, debug, hardening, prefix-map or static-link
+flag of the project's own reaches a distribution's build. The flags are
+read from the environment the build was configured in, the commands from
+the build's verbose output (`cmake --build BUILD_DIR --verbose`, with any
+generator). Prints one line per fault and exits with status 1.
 
 usage: check_build_flags.py BUILD_DIR BUILD_LOG
 """
@@ -16,51 +17,44 @@ import re
 import shlex
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hardening"))
-from check_hardening import fortify_level  # noqa: E402
+# What a compile may add to CXXFLAGS: the words that name the targets' own
+# needs, and the options that take the next word as their value.
+COMPILE_WORDS = re.compile(r"-I.*|-D(?!_FORTIFY_SOURCE).*|-W(?![pla],).*|-std=.*|-MD|-fPIC")
+LINK_WORDS = re.compile(r"[^-].*|-l.*|-shared|-fPIC|-Wl,-soname,.*|-Wl,-rpath,.*")
+WITH_VALUE = {"-o", "-c", "-MT", "-MF", "-isystem"}
 
 
-def last(flags: list, pattern: str):
-    """The last of the flags that match pattern, the one the compiler obeys."""
-    matching = [flag for flag in flags if re.fullmatch(pattern, flag)]
-    return matching[-1] if matching else None
+def without(words: list, part: list):
+    """The words with the first run of part taken out, or None without one."""
+    for at in range(len(words) - len(part) + 1):
+        if words[at:at + len(part)] == part:
+            return words[:at] + words[at + len(part):]
+    return None
 
 
-def contains(words: list, part: list) -> bool:
-    return any(words[at:at + len(part)] == part for at in range(len(words) - len(part) + 1))
+def added(words: list, allowed: re.Pattern) -> list:
+    """The words a command adds to the distribution's flags beyond what is allowed."""
+    extra, value_next = [], False
+    for word in words[1:]:  # after the compiler
+        if value_next:
+            value_next = False
+        elif word in WITH_VALUE:
+            value_next = True
+        elif not allowed.fullmatch(word):
+            extra.append(word)
+    return extra
 
 
-OPTIMISATION = r"-O.*"
-DEBUG_INFO = r"-g[0-3]?|-ggdb[0-3]?"
-STACK_PROTECTOR = r"-f(no-)?stack-protector.*"
-
-
-def compile_faults(words: list, wanted: list) -> list:
-    faults = []
-    if not contains(words, wanted):
-        faults.append("lacks CXXFLAGS as given")
-    chosen = last(wanted, OPTIMISATION)
-    other = sorted({flag for flag in words if re.fullmatch(OPTIMISATION, flag)} - {chosen})
-    if other:
-        faults.append(f"adds {' '.join(other)} to CXXFLAGS' {chosen}")
-    if last(wanted, DEBUG_INFO) and last(words, DEBUG_INFO) in (None, "-g0"):
-        faults.append("leaves out the debug information CXXFLAGS ask for")
-    if fortify_level(wanted) and fortify_level(words) != fortify_level(wanted):
-        faults.append(f"makes _FORTIFY_SOURCE {fortify_level(words)}, not {fortify_level(wanted)}")
-    if last(wanted, STACK_PROTECTOR) and last(words, STACK_PROTECTOR) != last(wanted, STACK_PROTECTOR):
-        faults.append(f"makes the stack protector {last(words, STACK_PROTECTOR)}, "
-                      f"not {last(wanted, STACK_PROTECTOR)}")
-    return faults
-
-
-def link_faults(words: list, wanted: list) -> list:
-    faults = []
-    if not contains(words, wanted):
-        faults.append("lacks LDFLAGS as given")
-    static = [flag for flag in words if flag in ("-static", "-static-pie", "-Wl,-Bstatic")]
-    if static:
-        faults.append(f"links statically ({' '.join(static)})")
-    return faults
+def faults(words: list, cxxflags: list, ldflags: list, compiling: bool) -> list:
+    rest = without(words, cxxflags)
+    if rest is None:
+        return ["lacks CXXFLAGS as given"]
+    if not compiling:
+        rest = without(rest, ldflags)
+        if rest is None:
+            return ["lacks LDFLAGS as given"]
+    extra = added(rest, COMPILE_WORDS if compiling else LINK_WORDS)
+    return [f"adds {' '.join(extra)} to the distribution's flags"] if extra else []
 
 
 def main() -> int:
@@ -83,22 +77,17 @@ def main() -> int:
             if not words or words[0] != compiler:
                 continue
             output = words[words.index("-o") + 1] if "-o" in words else "?"
-            if "-c" in words:
-                counts["compiles"] += 1
-                faults = compile_faults(words, cxxflags)
-            else:
-                counts["links"] += 1
-                faults = link_faults(words, ldflags)
-            problems += [f"{output}: {fault}" for fault in faults]
+            compiling = "-c" in words
+            counts["compiles" if compiling else "links"] += 1
+            problems += [f"{output}: {fault}" for fault in faults(words, cxxflags, ldflags, compiling)]
     if not all(counts.values()):
         problems.append(f"found {counts['compiles']} compiles and {counts['links']} links by {compiler}")
     for problem in problems:
         print(f"check_build_flags: {problem}", file=sys.stderr)
     if problems:
         return 1
-    print(f"{counts['compiles']} compiles and {counts['links']} links keep the distribution's flags: "
-          f"{last(cxxflags, OPTIMISATION)}, {last(cxxflags, DEBUG_INFO)}, "
-          f"_FORTIFY_SOURCE={fortify_level(cxxflags)}, {last(cxxflags, STACK_PROTECTOR)}; {' '.join(ldflags)}")
+    print(f"{counts['compiles']} compiles and {counts['links']} links have the distribution's flags "
+          "and none of the project's own")
     return 0
 
 

@@ -4,21 +4,25 @@
 #   - from the source archive (packaging/source-archive), unpacked where no
 #     git checkout is, with no git, valgrind, wine or qemu in PATH: the build
 #     needs no history, and the tests that need those tools skip;
-#   - with CMake's default generator, CMAKE_BUILD_TYPE=None and Fedora's
-#     flags (distribution_flags.sh): link-time optimisation, debug
-#     information, the fortify level through -Wp, and libstdc++'s
-#     assertions, which the test preset's build has none of;
-#   - every compile and link keeps those flags (check_build_flags.py) and the
-#     program needs shared libraries;
-#   - with no network (in a network namespace of its own, where unshare can
-#     make one), the tests these flags and this generator can break: the
-#     unit tests, hardening, the scratch level's build, the docs and
-#     portability checks, and the memcheck test, which CTest must report as
-#     skipped;
+#   - configured as Fedora's %cmake does: CMake's default generator, no
+#     build type, -DNDEBUG for Release, and Fedora's flags: link-time
+#     optimisation, debug information, the fortify level through -Wp, and
+#     libstdc++'s assertions, which the test preset's build has none of;
+#   - the distribution's flags arrive alone: every compile and link has
+#     them and adds none of the project's own (check_build_flags.py), and
+#     the program needs shared libraries;
+#   - the tests are on with no switch, and run with no network (in a
+#     network namespace of its own, where unshare can make one): those
+#     these flags and this generator can break: the unit tests, the
+#     scratch level's build, the docs and portability checks, and the
+#     memcheck test, which CTest must report as skipped;
+#   - Fedora's debugedit finds the program's sources in its debug
+#     information, as its -debugsource package needs;
 #   - `cmake --install` puts the program, its manual page, the README and
 #     the licence in place (check_install.sh);
-#   - the program built again from another unpacked copy in another folder
-#     comes out the same bytes, debug information and Build ID included.
+#   - -DBUILD_TESTING=OFF (Homebrew's, Debian's nocheck) configures with no
+#     warning and needs no GoogleTest; with the tests on and no GoogleTest,
+#     configuring stops with one message that says what to do.
 #
 # usage: tests/packaging/check_distro_build.sh
 set -euo pipefail
@@ -34,11 +38,8 @@ jobs=$(nproc)
 archive=$("$source_dir/packaging/source-archive" "$work")
 top=$(basename "$archive" .tar.gz)
 tree=$work/$top
-again=$work/unpacked-again/elsewhere/$top
-mkdir -p "$(dirname "$again")"
 tar -C "$work" -xzf "$archive"
-tar -C "$(dirname "$again")" -xzf "$archive"
-echo "unpacked $top.tar.gz into $tree and $again"
+echo "unpacked $top.tar.gz into $tree"
 
 # PATH becomes one folder of links to every program it held, but these;
 # the first of a name wins, as in PATH. One ln makes them all.
@@ -66,16 +67,20 @@ for hidden in git valgrind wine qemu-aarch64; do
 done
 
 cd "$tree"
-# shellcheck source-path=SCRIPTDIR source=distribution_flags.sh
-source tests/packaging/distribution_flags.sh
-export CXXFLAGS=$fedora_cxxflags LDFLAGS=$fedora_ldflags
+# Fedora's %optflags for x86-64, without Red Hat's -specs= files, which
+# exist only there, and its LDFLAGS.
+export CXXFLAGS="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall \
+-Werror=format-security -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS \
+-fstack-protector-strong -m64 -march=x86-64 -mtune=generic -fasynchronous-unwind-tables \
+-fstack-clash-protection -fcf-protection -fno-omit-frame-pointer -mno-omit-leaf-frame-pointer"
+export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -Wl,--build-id=sha1"
 echo "CXXFLAGS=$CXXFLAGS"
 echo "LDFLAGS=$LDFLAGS"
 configure() {
-    nice -n 10 cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr "${@:2}" \
-        >"$1/configure.log" || { cat "$1/configure.log"; fail "cmake could not configure $1"; }
+    nice -n 10 cmake -S . -B "$1" -DCMAKE_INSTALL_PREFIX=/usr "${@:2}" >"$1-configure.log" 2>&1
 }
-configure . -DTORVIKAN_BUILD_TESTS=ON
+configure build -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DBUILD_SHARED_LIBS=ON ||
+    { cat build-configure.log; fail "cmake could not configure the tree"; }
 echo "configured ($SECONDS s)"
 grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' build/CMakeCache.txt || fail "the default generator is not make"
 nice -n 10 cmake --build build --verbose --parallel "$jobs" >build.log || { tail -50 build.log; fail "the build failed"; }
@@ -86,11 +91,6 @@ libraries=$(readelf -d build/torvikan | grep -c '(NEEDED)' || true)
 ((libraries > 0)) || fail "build/torvikan needs no shared library: it is linked statically"
 echo "build/torvikan is linked dynamically: it needs $libraries shared libraries"
 
-# The program again, elsewhere, while the tests run.
-(configure "$again" && nice -n 10 cmake --build "$again/build" --target torvikan --parallel "$jobs" \
-    >"$again/build.log") &
-second_build=$!
-
 offline=()
 if unshare -n true 2>/dev/null; then
     offline=(unshare -n)
@@ -100,17 +100,38 @@ else
 fi
 # A distribution's build does not ask for valgrind, which it may not have.
 unset TORVIKAN_REQUIRE_VALGRIND
-"${offline[@]}" ctest --test-dir build --parallel "$jobs" --output-on-failure --timeout 300 \
-    -R '^(unit\.|hardening|levels\.|docs\.|portability\.|e2e\.test_memcheck\.)' | tee ctest.log
+"${offline[@]}" ctest --test-dir build --parallel "$jobs" --output-on-failure --timeout 300 --no-tests=error \
+    -R '^(unit\.|levels\.|docs\.|portability\.|e2e\.test_memcheck\.)' | tee ctest.log
 grep -Eq '^[[:space:]]*[0-9]+ - e2e\.test_memcheck\..* \(Skipped\)$' ctest.log ||
     fail "CTest does not report the memcheck test, with no valgrind in PATH, as skipped"
 echo "skipped:"
 grep -h " \.\.\. skipped ['\"]" build/Testing/Temporary/LastTest.log | sort -u || echo "  none"
-
 echo "tested ($SECONDS s)"
+
+# find-debuginfo's first step: debugedit, from the folder the archive was
+# unpacked in, lists the sources that the debug information names.
+cp build/torvikan "$work/debug-copy"
+debugedit -b "$work" -d /usr/src/debug -l "$work/sources.list" "$work/debug-copy"
+sources=$(tr '\0' '\n' <"$work/sources.list" | grep "^$top/src/.*\.cpp$" | sort -u | wc -l)
+grep -qz "^$top/src/main\.cpp$" "$work/sources.list" ||
+    fail "debugedit finds no $top/src/main.cpp in build/torvikan's debug information"
+echo "debugedit lists $sources of the program's sources for /usr/src/debug, $top/src/main.cpp among them"
+
 bash tests/packaging/check_install.sh build
 
-wait "$second_build" || { tail -50 "$again/build.log"; fail "the second build failed"; }
-cmp build/torvikan "$again/build/torvikan" ||
-    fail "build/torvikan differs when built in $again: the build's folders reach the program"
-echo "build/torvikan is the same bytes when built in $again/build ($SECONDS s)"
+# The switches a packager gives: no tests, with no GoogleTest needed and no
+# warning; the tests on where GoogleTest is missing, stopped with one message.
+configure no-tests -DBUILD_TESTING=OFF || { cat no-tests-configure.log; fail "-DBUILD_TESTING=OFF does not configure"; }
+if grep -q 'CMake Warning' no-tests-configure.log || grep -q '^GTEST_' no-tests/CMakeCache.txt; then
+    cat no-tests-configure.log
+    fail "-DBUILD_TESTING=OFF warns, or looks for GoogleTest"
+fi
+! configure no-gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON || fail "configured with the tests on and no GoogleTest"
+if [[ $(grep -c 'CMake Error' no-gtest-configure.log) != 1 ]] || ! grep -q 'libgtest-dev' no-gtest-configure.log ||
+    ! grep -q -- '-DBUILD_TESTING=OFF' no-gtest-configure.log; then
+    cat no-gtest-configure.log
+    fail "with no GoogleTest, configuring does not stop with one message naming libgtest-dev and -DBUILD_TESTING=OFF"
+fi
+echo "-DBUILD_TESTING=OFF configures with no warning and no GoogleTest; without GoogleTest the tests stop with:"
+sed -n '/CMake Error/,/^$/p' no-gtest-configure.log
+echo "distro build checked ($SECONDS s)"

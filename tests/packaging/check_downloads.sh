@@ -107,7 +107,7 @@ for target in x86_64-linux aarch64-linux; do
     same_bytes "$work/$target/deb/usr/bin/torvikan" "$work/$target/stripped" \
         "$(basename "$deb"): usr/bin/torvikan is not $build/torvikan stripped"
     echo "the program in $name.tar.gz and $(basename "$deb") is $build/torvikan, stripped"
-    python3 tests/hardening/check_hardening.py "$build/torvikan" "$build/torvikan-compile-flags.txt" ||
+    python3 tests/hardening/check_hardening.py "$build/torvikan" "$build/compile_commands.json" ||
         fail "$build/torvikan lacks some hardening"
 done
 
