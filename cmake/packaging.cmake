@@ -8,11 +8,14 @@ include(GNUInstallDirs)
 
 # The project's home: its GitHub repository, OWNER/NAME, which the manual
 # page, the installed README and the .deb name. The release workflow gives
-# its own in the environment variable of the same name; a build without it
+# its own in the environment variable of the same name, and the source
+# archive it makes holds it in cmake/repository; a build without either
 # names a placeholder that is no one's, so that its files are the same bytes
 # on every machine.
 if(DEFINED ENV{TORVIKAN_REPOSITORY})
     set(default_repository $ENV{TORVIKAN_REPOSITORY})
+elseif(EXISTS ${PROJECT_SOURCE_DIR}/cmake/repository)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/repository default_repository LIMIT_COUNT 1)
 else()
     set(default_repository local-build--not-published/torvikan)
 endif()

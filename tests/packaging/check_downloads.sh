@@ -194,6 +194,9 @@ EOF
 for file in bin/torvikan share/man/man1/torvikan.1.gz; do
     [[ -f $work/Cellar/torvikan/$version/$file ]] || fail "the Homebrew formula installed no $file"
 done
+# Built from the source archive, it names the home the downloads name.
+zgrep -qF "github.com/$repository" "$work/Cellar/torvikan/$version/share/man/man1/torvikan.1.gz" ||
+    fail "the manual page built from the source archive does not name $repository"
 grep '^==> \|^installed and tested' "$work/formula.log"
 
 printf '\n--- a plain install\n'
