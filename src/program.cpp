@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,10 @@ constexpr std::array out_of_memory_line{message_start, out_of_memory, line_end};
 constexpr std::array past_cpu_limit_line{message_start, past_cpu_limit, line_end};
 
 constexpr std::size_t size_of(emergency_line line) {
-    std::size_t size = 0;
-    for (const std::string_view piece : line) {
-        size += piece.size();
-    }
-    return size;
+    return std::accumulate(
+        line.begin(), line.end(), std::size_t{0}, [](std::size_t size, std::string_view piece) {
+            return size + piece.size();
+        });
 }
 // With the open line's end before it.
 static_assert(size_of(out_of_memory_line) + line_end.size() <= emergency_line_capacity);

@@ -23,6 +23,15 @@ SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
 PRELOAD = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
 
 
+def preloaded() -> dict:
+    """The environment that preloads the shim into the program, and only
+    into it: qemu-user, a cross build's launcher, passes its own setting on
+    to the program it runs, and would not load the shim itself."""
+    if LAUNCHER and Path(LAUNCHER[0]).name.startswith("qemu-"):
+        return {"QEMU_SET_ENV": f"{PRELOAD}={SHIM}"}
+    return {PRELOAD: SHIM}
+
+
 class HugeInput(unittest.TestCase):
     def test_100_mib_of_nul_bytes_without_a_line_end(self):
         with subprocess.Popen(["head", "-c", str(100 * MiB), "/dev/zero"], stdout=subprocess.PIPE) as zeros:
@@ -175,7 +184,7 @@ class ResourceLimits(unittest.TestCase):
         ]
         for what, answers, writes, held in cases:
             with self.subTest(what), tempfile.TemporaryFile() as written:
-                env = {**os.environ, PRELOAD: SHIM, "TORVIKAN_SIGXCPU_AFTER_WRITE": str(writes)}
+                env = {**os.environ, **preloaded(), "TORVIKAN_SIGXCPU_AFTER_WRITE": str(writes)}
                 if answers is None:
                     folder = os.open(tempfile.gettempdir(), os.O_RDONLY)
                     self.addCleanup(os.close, folder)
