@@ -6,6 +6,7 @@ import pty
 import select
 import signal
 import subprocess
+import sys
 import time
 import unittest
 from pathlib import Path
@@ -27,6 +28,19 @@ WINDOWS = BINARY.endswith(".exe")
 # seconds for one of them; what these tests time is bounded by the bytes they
 # check too (no countdown written), so the allowance is generous.
 STARTUP_SECONDS = 15.0 if LAUNCHER else 0.0
+# A shared library that interrupts the program at chosen moments
+# (interrupting_shim.cpp), where the build has one.
+SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
+
+
+def preloaded() -> dict:
+    """The environment that preloads the shim into the program, and only
+    into it: qemu-user, a cross build's launcher, passes its own setting on
+    to the program it runs, and would not load the shim itself."""
+    preload = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
+    if LAUNCHER and Path(LAUNCHER[0]).name.startswith("qemu-"):
+        return {"QEMU_SET_ENV": f"{preload}={SHIM}"}
+    return {preload: SHIM}
 
 
 def posix_only(why: str):

@@ -14,22 +14,10 @@ import unittest
 from pathlib import Path
 
 from harness import (BANNER, COMMAND, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LAUNCHER,
-                     LEVEL_PROMPT, STEPS, as_written_on_linux, cycle, cycle_naming_no_level, last_prompt,
-                     link, read_chunk, read_until, run, stop_message, tail)
+                     LEVEL_PROMPT, SHIM, STEPS, as_written_on_linux, cycle, cycle_naming_no_level,
+                     last_prompt, link, preloaded, read_chunk, read_until, run, stop_message, tail)
 
 MiB = 1 << 20
-# A shared library that raises signals at chosen moments (interrupting_shim.cpp).
-SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
-PRELOAD = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
-
-
-def preloaded() -> dict:
-    """The environment that preloads the shim into the program, and only
-    into it: qemu-user, a cross build's launcher, passes its own setting on
-    to the program it runs, and would not load the shim itself."""
-    if LAUNCHER and Path(LAUNCHER[0]).name.startswith("qemu-"):
-        return {"QEMU_SET_ENV": f"{PRELOAD}={SHIM}"}
-    return {PRELOAD: SHIM}
 
 
 class HugeInput(unittest.TestCase):

@@ -6,18 +6,16 @@ may be lost, doubled or hurried."""
 import os
 import signal
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
-from harness import (COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, STEPS,
-                     check_countdown_timing, cycle, last_prompt, link, read_chunk, read_until)
+# The shim installs a SIGUSR1 handler without SA_RESTART when it is loaded.
+# Without it, SIGUSR1 would simply end the program.
+from harness import (COMMAND, COUNTDOWN_SECONDS, CREATE, FAILURE, ID_PROMPT, LEVEL_PROMPT, SHIM,
+                     STEPS, check_countdown_timing, cycle, last_prompt, link, preloaded, read_chunk,
+                     read_until)
 
-# A shared library that installs a SIGUSR1 handler without SA_RESTART when
-# it is loaded. Without it, SIGUSR1 would simply end the program.
-SHIM = os.environ.get("TORVIKAN_INTERRUPTING_SHIM")
-PRELOAD = "DYLD_INSERT_LIBRARIES" if sys.platform == "darwin" else "LD_PRELOAD"
 MiB = 1 << 20
 
 
@@ -25,7 +23,7 @@ MiB = 1 << 20
 class InterruptedCalls(unittest.TestCase):
     def setUp(self):
         self.process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        env={**os.environ, PRELOAD: SHIM})
+                                        env={**os.environ, **preloaded()})
         self.addCleanup(self.process.stdout.close)
         self.addCleanup(self.process.stdin.close)
         self.addCleanup(self.process.wait)
