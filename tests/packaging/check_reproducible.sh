@@ -21,14 +21,16 @@ copy=$work/copy
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 git_dir=$(git rev-parse --absolute-git-dir)
 
+# The copy first: the first run makes dist/ and build/dist/ in this tree,
+# which tar would see change as it read it.
+mkdir "$copy"
+tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./dist -cf - . | tar -C "$copy" -xf -
+
 # The two runs go side by side, to halve the time; the second starts later
-# all the same, after the copy.
+# all the same.
 echo "first run: $source_dir, umask 0022, TZ=UTC, LC_ALL=C.UTF-8"
 (umask 0022 && TZ=UTC LC_ALL=C.UTF-8 packaging/dist >"$work/first.log" 2>&1) &
 first=$!
-
-mkdir "$copy"
-tar -C "$source_dir" --exclude=./.git --exclude=./build --exclude=./dist -cf - . | tar -C "$copy" -xf -
 sleep 1
 find "$copy" -exec touch {} +
 # A locale that sorts and words things unlike C: German, compiled here.
