@@ -6,39 +6,24 @@
 # manual page.
 include(GNUInstallDirs)
 
-# The project's home: its GitHub repository, OWNER/NAME, which the manual
-# page, the installed README and the .deb name. The release workflow gives
-# its own in the environment variable of the same name, and the source
-# archive it makes holds it in cmake/repository; a build without either
-# names a placeholder that is no one's, so that its files are the same bytes
-# on every machine.
-if(DEFINED ENV{TORVIKAN_REPOSITORY})
-    set(default_repository $ENV{TORVIKAN_REPOSITORY})
-elseif(EXISTS ${PROJECT_SOURCE_DIR}/cmake/repository)
-    file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/repository default_repository LIMIT_COUNT 1)
-else()
-    set(default_repository local-build--not-published/torvikan)
+# The project's home is project(HOMEPAGE_URL), its GitHub repository. The
+# manual page, the .deb and the manifests take it from there; the README,
+# installed as it is, is held to it by docs.names. The contact follows from
+# it: GitHub's no-reply address of the home's owner where a mail address must
+# stand (the .deb's Maintainer and changelog), and the issues page to reach us.
+if(NOT PROJECT_HOMEPAGE_URL MATCHES "^https://github\\.com/([A-Za-z0-9-]+)/[A-Za-z0-9._-]+$")
+    message(FATAL_ERROR "project(HOMEPAGE_URL) should be a GitHub repository, "
+                        "https://github.com/OWNER/NAME: '${PROJECT_HOMEPAGE_URL}'")
 endif()
-set(TORVIKAN_REPOSITORY ${default_repository} CACHE STRING
-    "The project's GitHub repository, OWNER/NAME, named in the manual page, the README and the packages")
-if(NOT TORVIKAN_REPOSITORY MATCHES "^[A-Za-z0-9-]+/[A-Za-z0-9._-]+$")
-    message(FATAL_ERROR "TORVIKAN_REPOSITORY should be OWNER/NAME, as on GitHub: '${TORVIKAN_REPOSITORY}'")
-endif()
-string(REGEX REPLACE "/.*" "" repository_owner ${TORVIKAN_REPOSITORY})
+set(TORVIKAN_ISSUES ${PROJECT_HOMEPAGE_URL}/issues)
+set(TORVIKAN_MAINTAINER "torvikan maintainers <${CMAKE_MATCH_1}@users.noreply.github.com>")
 
-# The manual page with the version and the home filled in; the README with
-# the home where the repository's copy writes OWNER/torvikan (and winget's
-# OWNER.torvikan), in the full addresses that GitHub resolves no relative
-# link for. Both are written in a folder of their own, which even a build in
-# the source folder does not share with the originals.
+# The manual page with the version and the home filled in, in a folder of its
+# own, which even a build in the source folder does not share with the
+# original.
 set(manual ${PROJECT_BINARY_DIR}/documents/torvikan.1)
-set(readme ${PROJECT_BINARY_DIR}/documents/README.md)
+set(readme ${PROJECT_SOURCE_DIR}/README.md)
 configure_file(${PROJECT_SOURCE_DIR}/docs/torvikan.1.in ${manual} @ONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme_text)
-string(REPLACE "OWNER/torvikan" "${TORVIKAN_REPOSITORY}" readme_text "${readme_text}")
-string(REPLACE "OWNER.torvikan" "${repository_owner}.torvikan" readme_text "${readme_text}")
-file(WRITE ${readme} "${readme_text}")
 
 # The target in the archive's name: processor, then system. Apple's compilers
 # build for the processors in CMAKE_OSX_ARCHITECTURES, whatever the host is.
@@ -94,13 +79,13 @@ endfunction()
 
 set(CPACK_PACKAGE_NAME torvikan)
 set(CPACK_PACKAGE_VENDOR "torvikan maintainers")
-set(CPACK_PACKAGE_CONTACT "torvikan maintainers <maintainers@users.noreply.c-seed-45949898.example>")
+set(CPACK_PACKAGE_CONTACT ${TORVIKAN_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "torvikan asks for a Discord bot's client identifier and an access level
 (ADMIN, NORMAL or KICK-BAN) and prints the OAuth2 link that invites the bot
 to a server with that level's preset permissions. It makes no network access.")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/${TORVIKAN_REPOSITORY})
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_README ${readme})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -120,6 +105,9 @@ else()
     # no file name or time in the header, so the same text gives the same bytes.
     find_program(GZIP_EXECUTABLE gzip REQUIRED)
     set(debian_dir ${PROJECT_SOURCE_DIR}/packaging/debian)
+    # Debian's changelog and copyright name the contact.
+    configure_file(${debian_dir}/changelog.in ${PROJECT_BINARY_DIR}/documents/changelog @ONLY)
+    configure_file(${debian_dir}/copyright.in ${PROJECT_BINARY_DIR}/documents/copyright @ONLY)
     set(manual_page ${PROJECT_BINARY_DIR}/torvikan.1.gz)
     set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
     add_custom_command(
@@ -129,8 +117,8 @@ else()
         VERBATIM)
     add_custom_command(
         OUTPUT ${changelog}
-        COMMAND ${GZIP_EXECUTABLE} -9n -c ${debian_dir}/changelog > ${changelog}
-        DEPENDS ${debian_dir}/changelog
+        COMMAND ${GZIP_EXECUTABLE} -9n -c ${PROJECT_BINARY_DIR}/documents/changelog > ${changelog}
+        DEPENDS ${PROJECT_BINARY_DIR}/documents/changelog
         VERBATIM)
     add_custom_target(compressed_documents ALL DEPENDS ${manual_page} ${changelog})
 
@@ -145,7 +133,7 @@ else()
     # place of those two: there the licence is the DEP-5 copyright file, and
     # lintian takes a LICENSE beside it for a second one. The lintian
     # override is read only by lintian, when it checks the .deb.
-    install(FILES ${debian_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    install(FILES ${PROJECT_BINARY_DIR}/documents/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
             COMPONENT debian EXCLUDE_FROM_ALL)
     install(FILES ${debian_dir}/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

@@ -9,10 +9,10 @@ manifests that package managers install torvikan from:
                                      source archive, for a tap.
 What they say comes from the downloads in DIST (the 64-bit Windows zip, its
 one folder and the program in it, the source archive, and their SHA-256),
-from REPOSITORY (OWNER/NAME, where the release is published) and from the
-project: VERSION, DESCRIPTION, the licence (LICENSE's title) and, for the
-formula's test, the link for a level (tests/fixtures). The same inputs give
-the same bytes.
+from REPOSITORY (OWNER/NAME: the project's home, where the release is
+published) and from the project: VERSION, DESCRIPTION, the licence
+(LICENSE's title) and, for the formula's test, the link for a level
+(tests/fixtures). The same inputs give the same bytes.
 
 usage: package-manifests.py DIST REPOSITORY VERSION DESCRIPTION
 """

@@ -1,9 +1,13 @@
 """Fails when a document names something the tree does not have: a preset,
 a file or folder of the tree, a build folder that no preset or script
-makes, a step of .ci/run, a link to a file, or a release of another version
+makes, a step of .ci/run, a link to a file, a release of another version
 than the project's (CMakeLists.txt's): a download or a tag named for it
-and, in a changelog, the newest entry. Each stale name is printed with its
-document and line.
+and, in a changelog, the newest entry; or a home other than the project's
+(its HOMEPAGE_URL): a GitHub repository named torvikan, or a winget
+identifier. It fails too on a command that uses a shell variable it does
+not set itself, as each block of commands and each command in the text must
+do what it says when pasted alone into a new shell. Each stale name is
+printed with its document and line.
 
 A path component in capitals (TARGET, NAME, VERSION, PRESET) stands for any
 name. Build folders are checked down to the folder a preset makes.
@@ -27,12 +31,23 @@ CI_STEP_ABOUT = re.compile(r"^([\w-]+):.*##", re.MULTILINE)
 LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
 PLACEHOLDER = re.compile(r"\b[A-Z][A-Z0-9_]+\b")
 PROJECT_VERSION = re.compile(r"^ *VERSION (\d+\.\d+\.\d+)$", re.MULTILINE)
+PROJECT_HOME = re.compile(r'^ *HOMEPAGE_URL "https://github\.com/([\w.-]+/[\w.-]+)"$', re.MULTILINE)
+# The project's repository as a document names it, and winget's identifier
+# for it, which is the owner's.
+HOME = re.compile(r"(?:github\.com/|--repo )([\w.-]+/torvikan)\b")
+WINGET_IDENTIFIER = re.compile(r"(?<![\w./-])([\w-]+)\.torvikan\b")
+# Commands: a fenced block of shell commands, or a command in the text.
+COMMANDS = re.compile(r"^```(?:sh|bash|console)\n(.*?)^```$|(?<!`)`([^`]+)`(?!`)", re.MULTILINE | re.DOTALL)
+USED_VARIABLE = re.compile(r"\$\{?([A-Za-z_]\w*)")
+SET_VARIABLE = re.compile(r"(?:^|[\s;&|(])(?:([A-Za-z_]\w*)=|for ([A-Za-z_]\w*) in )")
+# What every shell has set before the first command.
+ENVIRONMENT = {"HOME", "USER", "PATH", "PWD"}
 # A release by its version: a download (torvikan-1.0.0.tar.gz,
 # torvikan_1.0.0_amd64.deb), "torvikan 1.0.0", or a tag (v1.0.0).
 RELEASE = re.compile(r"(?:\btorvikan[-_ ]|(?<![\w/.-])v)(\d+\.\d+\.\d+)")
 # A changelog's entries, newest first: "## [1.0.0] - DATE" in CHANGELOG.md,
 # "torvikan (1.0.0) unstable; ..." in Debian's. The older ones are history.
-CHANGELOGS = ("CHANGELOG.md", "changelog")
+CHANGELOGS = ("CHANGELOG.md", "changelog.in")
 ENTRY = re.compile(r"^(?:## \[|torvikan \()(\d+\.\d+\.\d+)[\])]", re.MULTILINE)
 
 
@@ -114,9 +129,35 @@ def stale_versions(document: Path, text: str, version: str):
                 yield f"{document.name}:{number}: {found.group(0)} is not of {version}, the project's version"
 
 
-def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str, version: str):
+def stale_homes(text: str, home: str):
+    owner = home.split("/")[0]
+    for number, line in enumerate(text.splitlines(), 1):
+        for found in HOME.findall(line):
+            if found != home:
+                yield f"{number}: {found} is not the project's home, {home}"
+        for found in WINGET_IDENTIFIER.findall(line):
+            if found != owner:
+                yield f"{number}: {found}.torvikan is not winget's identifier for {home}, {owner}.torvikan"
+
+
+def commands_not_alone(text: str):
+    """Each block of commands, or command in the text, that uses a variable
+    it does not set."""
+    for found in COMMANDS.finditer(text):
+        commands = found.group(1) or found.group(2)
+        unset = {name for name in USED_VARIABLE.findall(commands)} - ENVIRONMENT - {
+            name for pair in SET_VARIABLE.findall(commands) for name in pair if name}
+        if unset:
+            number = text.count("\n", 0, found.start()) + 1
+            yield f"{number}: a command that needs {', '.join(sorted('$' + n for n in unset))} set before it"
+
+
+def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str, version: str,
+                home: str):
     text = document.read_text(encoding="utf-8")
     yield from stale_versions(document, text, version)
+    for problem in [*stale_homes(text, home), *commands_not_alone(text)]:
+        yield f"{document.name}:{problem}"
     scripts += "".join(line for line in text.splitlines() if "mkdir" in line)
     for number, line in enumerate(text.splitlines(), 1):
         def stale(what):
@@ -158,11 +199,13 @@ def main() -> int:
     documents = [Path(name) for name in sys.argv[2:]]
     known = presets(source)
     steps = set(CI_STEP_ABOUT.findall((source / ".ci/steps.mk").read_text(encoding="utf-8")))
-    version = PROJECT_VERSION.search((source / "CMakeLists.txt").read_text(encoding="utf-8")).group(1)
+    project = (source / "CMakeLists.txt").read_text(encoding="utf-8")
+    version = PROJECT_VERSION.search(project).group(1)
+    home = PROJECT_HOME.search(project).group(1)
     scripts = "\n".join(path.read_text(encoding="utf-8", errors="replace")
                         for path in sources(source) if path.suffix != ".md")
     found = [line for document in documents
-             for line in stale_names(source, document, known, steps, scripts, version)]
+             for line in stale_names(source, document, known, steps, scripts, version, home)]
     for line in found:
         print(line)
     print(f"{len(found)} stale names in {len(documents)} documents")

@@ -1,16 +1,15 @@
 """Checks a download archive, torvikan-VERSION-PROCESSOR-SYSTEM.tar.gz or
 .zip: it opens into one folder of its own name, which holds exactly the
 program, README.md, LICENSE and, but on Windows, the manual page torvikan.1;
-the documents are the tree's own, the README with the repository that
-TORVIKAN_REPOSITORY names (OWNER/NAME) in place of OWNER/torvikan, the
-manual page with that repository and the version filled in, and the README
-links to no file that the archive lacks; owners and modes are fixed; the
+the documents are the tree's own, the README as it is and the manual page
+with the project's home and version filled in, and the README links to no
+file that the archive lacks; owners and modes are fixed; the
 program is stripped and built for the processor in the name. A Linux
 program for the host runs, or for another processor under qemu-user
 (qemu-PROCESSOR), and asks its first question. Prints one line per fault
 and exits with status 1.
 
-usage: TORVIKAN_REPOSITORY=OWNER/NAME check_archive.py ARCHIVE [EXTRACT_DIR]
+usage: check_archive.py ARCHIVE [EXTRACT_DIR]
 
 With EXTRACT_DIR, the folder is unpacked there too, for further checks.
 """
@@ -33,6 +32,12 @@ ELF_MACHINES = {62: "x86_64", 183: "aarch64"}
 PE_MACHINES = {0x8664: "x86_64", 0xAA64: "aarch64"}
 
 problems = []
+
+
+def project_home() -> str:
+    """OWNER/NAME of the project's home, project(HOMEPAGE_URL) in CMakeLists.txt."""
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as file:
+        return re.search(r'HOMEPAGE_URL "https://github\.com/([^"]+)"', file.read()).group(1)
 
 
 def expect(condition: bool, problem: str) -> None:
@@ -74,9 +79,8 @@ def shipped(source: str, version: str, repository: str) -> bytes:
     """A document of the tree as the downloads ship it."""
     with open(os.path.join(SOURCE_DIR, source), encoding="utf-8") as file:
         text = file.read()
-    owner = repository.split("/")[0]
-    text = text.replace("OWNER/torvikan", repository).replace("OWNER.torvikan", f"{owner}.torvikan")
-    text = text.replace("@PROJECT_VERSION@", version).replace("@TORVIKAN_REPOSITORY@", repository)
+    text = text.replace("@PROJECT_VERSION@", version)
+    text = text.replace("@PROJECT_HOMEPAGE_URL@", f"https://github.com/{repository}")
     return text.encode("utf-8")
 
 
@@ -151,10 +155,7 @@ def main() -> int:
               file=sys.stderr)
         return 1
     version, processor, system = name.groups()
-    repository = os.environ.get("TORVIKAN_REPOSITORY")
-    if not repository:
-        print("check_archive: TORVIKAN_REPOSITORY should name the repository the archive is for", file=sys.stderr)
-        return 2
+    repository = project_home()
     print(f"{path}:")
     found = members(path)
     for entry in sorted(found):

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks a Debian package of torvikan: its control fields, a Homepage that is
-# the repository TORVIKAN_REPOSITORY names, an Architecture that matches both
+# the project's home (project(HOMEPAGE_URL)) and a contact that follows from
+# it (the Maintainer, the changelog's, the copyright's Upstream-Contact),
+# an Architecture that matches both
 # its file name (torvikan_VERSION_ARCH.deb) and the processor its program is
 # built for, the files it installs, a manual page that names the repository
 # and where to report problems, and lintian, where any error or warning fails
 # (lintian checks a package for another architecture as well).
 #
-# usage: TORVIKAN_REPOSITORY=OWNER/NAME check_deb.sh DEB
+# usage: check_deb.sh DEB
 set -euo pipefail
 deb=$1
 fail() {
@@ -14,8 +16,9 @@ fail() {
     exit 1
 }
 [[ -f $deb ]] || fail "no such file"
-[[ -n ${TORVIKAN_REPOSITORY:-} ]] || fail "TORVIKAN_REPOSITORY should name the repository the package is for"
-homepage=https://github.com/$TORVIKAN_REPOSITORY
+homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)"$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+owner=${homepage#https://github.com/}
+maintainer="torvikan maintainers <${owner%%/*}@users.noreply.github.com>"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 
@@ -29,6 +32,7 @@ done
 [[ $(dpkg-deb --field "$deb" Package) == torvikan ]] || fail "the package is not named torvikan"
 [[ $(dpkg-deb --field "$deb" Section) == utils ]] || fail "not in section utils"
 [[ $(dpkg-deb --field "$deb" Homepage) == "$homepage" ]] || fail "its Homepage is not $homepage"
+[[ $(dpkg-deb --field "$deb" Maintainer) == "$maintainer" ]] || fail "its Maintainer is not $maintainer"
 
 architecture=$(dpkg-deb --field "$deb" Architecture)
 version=$(dpkg-deb --field "$deb" Version)
@@ -61,8 +65,14 @@ grep -qxF ".SH REPORTING BUGS" <<<"$manual" || fail "its manual page does not sa
 # The version in the manual page's footer and in the changelog's newest entry.
 [[ $(head -n 1 <<<"$manual") == ".TH TORVIKAN 1 "*" \"torvikan $version\" "* ]] ||
     fail "its manual page is not of version $version: $(head -n 1 <<<"$manual")"
-newest=$(gzip -dc "$unpacked/usr/share/doc/torvikan/changelog.gz" | head -n 1)
-[[ $newest == "torvikan ($version) "* ]] || fail "its changelog's newest entry is not for $version: $newest"
+changelog=$(gzip -dc "$unpacked/usr/share/doc/torvikan/changelog.gz")
+[[ $(head -n 1 <<<"$changelog") == "torvikan ($version) "* ]] ||
+    fail "its changelog's newest entry is not for $version: $(head -n 1 <<<"$changelog")"
+# Each entry's trailer is the Maintainer's.
+trailers=$(grep '^ -- ' <<<"$changelog" | sed 's/^ -- \(.*>\)  .*/\1/' | sort -u)
+[[ $trailers == "$maintainer" ]] || fail "its changelog's entries are not all by $maintainer: $trailers"
+grep -qxF "Upstream-Contact: $homepage/issues" "$unpacked/usr/share/doc/torvikan/copyright" ||
+    fail "its copyright's Upstream-Contact is not $homepage/issues"
 
 # lintian warns that it runs as root; that line says nothing about the package.
 echo "lintian $(lintian --version | cut -d' ' -f2):"

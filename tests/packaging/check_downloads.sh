@@ -3,9 +3,10 @@
 #   - DIST holds exactly the source archive, the .deb and .tar.gz for x86-64
 #     and arm64 Linux, the Windows zip, the Scoop manifest, the three winget
 #     manifests and the Homebrew formula, and SHA256SUMS, whose sums hold;
-#   - each names the repository the builds name (TORVIKAN_REPOSITORY in
-#     build/dist/x86_64-linux, which must be the environment's when it is
-#     set): the README and manual page inside, the .deb's Homepage;
+#   - each names the project's home (project(HOMEPAGE_URL)): the README and
+#     manual page inside, the .deb's Homepage and contact;
+#   - none names the machine that made it: the address that git records its
+#     commits under;
 #   - the source archive: the last commit's files in one folder, at its time
 #     (check_source_archive.py);
 #   - each .deb: its fields, Architecture, files and lintian (check_deb.sh);
@@ -22,6 +23,8 @@
 #     from the source archive with Homebrew's CMake arguments, and its test);
 #   - a plain `cmake --install` of the x86-64 Linux build, as a user who
 #     builds from source makes one (check_install.sh);
+#   - the README's install of the x86-64 .tar.gz and its removal, each block
+#     run alone in a new shell;
 #   - and then that these checks catch a faulty copy of a download
 #     (check_faults.py).
 #
@@ -46,10 +49,7 @@ require_tools file:file dpkg-deb:dpkg lintian:lintian qemu-aarch64:qemu-user
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/dist/x86_64-linux/CMakeCache.txt)
 [[ -n $version ]] || fail "no build/dist/x86_64-linux: run packaging/dist first"
-repository=$(sed -n 's/^TORVIKAN_REPOSITORY:STRING=//p' build/dist/x86_64-linux/CMakeCache.txt)
-[[ -z ${TORVIKAN_REPOSITORY:-} || $TORVIKAN_REPOSITORY == "$repository" ]] ||
-    fail "the downloads were made for $repository, not for TORVIKAN_REPOSITORY, $TORVIKAN_REPOSITORY"
-export TORVIKAN_REPOSITORY=$repository
+repository=$(sed -n 's|^CMAKE_PROJECT_HOMEPAGE_URL:STATIC=https://github.com/||p' build/dist/x86_64-linux/CMakeCache.txt)
 command -v ruby >/dev/null || fail "no ruby, which checks the Homebrew formula (Debian package ruby)"
 # The winget manifests are named for the repository's owner, which
 # check_manifests.py holds to the rest.
@@ -199,8 +199,52 @@ zgrep -qF "github.com/$repository" "$work/Cellar/torvikan/$version/share/man/man
     fail "the manual page built from the source archive does not name $repository"
 grep '^==> \|^installed and tested' "$work/formula.log"
 
+printf '\n--- no download names the machine that made it\n'
+# Every file of every download, unpacked down to its compressed documents.
+identity=$work/identity
+mkdir -p "$identity"
+for file in "$dist"/*; do
+    folder=$identity/$(basename "$file")
+    mkdir -p "$folder"
+    case $file in
+    *.deb) dpkg-deb --raw-extract "$file" "$folder" ;;
+    *.tar.gz) tar -xzf "$file" -C "$folder" ;;
+    *.zip) python3 -m zipfile -e "$file" "$folder" ;;
+    *) cp "$file" "$folder/" ;;
+    esac
+done
+find "$identity" -name '*.gz' -exec gzip -df {} +
+address=$(git config user.email || true)
+if [[ -n $address ]]; then
+    named=$(grep -rlF -- "$address" "$identity" || true)
+    [[ -z $named ]] || fail "these files name $address, git's user on this machine: ${named//$identity\//}"
+    echo "no file of $dist names $address, git's user on this machine"
+fi
+
 printf '\n--- a plain install\n'
 bash $here/check_install.sh build/dist/x86_64-linux
+
+printf '\n--- the README'"'"'s install and removal of the .tar.gz, each in a new shell\n'
+readme_block() {
+    python3 -c 'import re, sys
+blocks = re.findall(r"^```sh\n(.*?)^```$", open("README.md", encoding="utf-8").read(), re.M | re.S)
+print(next(block for block in blocks if sys.argv[1] in block))' "$1"
+}
+in_new_shell() {
+    env -i HOME="$work/user" PATH=/usr/bin:/bin bash -euo pipefail -c "$1"
+}
+mkdir -p "$work/user/downloads" "$work/user/.local/bin"
+cp "$dist/torvikan-$version-x86_64-linux.tar.gz" "$work/user/downloads/"
+touch "$work/user/.local/bin/other-program"
+(cd "$work/user/downloads" && in_new_shell "$(readme_block 'tar -xzf')")
+installed=(bin/torvikan share/man/man1/torvikan.1 share/licenses/torvikan/LICENSE)
+for file in "${installed[@]}"; do
+    [[ -f $work/user/.local/$file ]] || fail "the README's install put no ~/.local/$file"
+done
+(cd / && in_new_shell "$(readme_block 'rm -r')")
+left=$(cd "$work/user/.local" && find . -type f)
+[[ $left == ./bin/other-program ]] || fail "the README's removal left or removed the wrong files: ${left:-nothing}"
+echo "the README's blocks install ${installed[*]} under ~/.local and remove them alone"
 
 printf '\n--- the checks catch faulty downloads\n'
 python3 $here/check_faults.py "$dist" "$version"

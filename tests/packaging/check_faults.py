@@ -4,7 +4,7 @@ check_archive.py, check_deb.sh, check_source_archive.py or
 check_manifests.py on each. Every one must fail and name the fault. Prints
 one line per case and exits with status 1 when a check lets a fault through.
 
-usage: TORVIKAN_REPOSITORY=OWNER/NAME check_faults.py DIST VERSION
+usage: check_faults.py DIST VERSION
 """
 
 import glob
@@ -88,8 +88,8 @@ def archive_cases(dist: str, version: str, work: str):
         ("a program that is not executable", with_mode("torvikan", 0o644), "has mode 644"),
         ("a writable licence", with_mode("LICENSE", 0o666), "has mode 666"),
         ("another licence", with_data("LICENSE", b"All rights reserved.\n"), "LICENSE is not"),
-        ("the README that names no repository", with_data("README.md", source_bytes("README.md")),
-         "README.md is not"),
+        ("a README that names another home", with_data("README.md", source_bytes("README.md").replace(
+            b"github.com/", b"github.com/someone-else-")), "README.md is not"),
         ("the manual page with no version or repository", with_data("torvikan.1", source_bytes("docs/torvikan.1.in")),
          "torvikan.1 is not"),
         ("an arm64 program in the x86-64 archive", with_data("torvikan", arm_program),
@@ -125,7 +125,7 @@ def archive_cases(dist: str, version: str, work: str):
 
 def deb_cases(dist: str, version: str, work: str):
     """The .deb for x86-64 claiming arm64, in name and field, and in field
-    alone; and with the Homepage of another repository."""
+    alone; and with the Homepage of another repository, or another Maintainer."""
     arm64 = f"torvikan_{version}_arm64.deb"
     amd64 = f"torvikan_{version}_amd64.deb"
     cases = [
@@ -134,6 +134,8 @@ def deb_cases(dist: str, version: str, work: str):
         (f"{amd64} with Architecture arm64", amd64, "Architecture", "arm64", "its name does not say"),
         (f"{amd64} with another repository's Homepage", amd64, "Homepage", "https://github.com/someone/else",
          "its Homepage is not"),
+        (f"{amd64} with another Maintainer", amd64, "Maintainer", "torvikan maintainers <someone@example.org>",
+         "its Maintainer is not"),
     ]
     for number, (description, name, field, value, said) in enumerate(cases):
         root = os.path.join(work, f"deb-root-{number}")
@@ -206,7 +208,9 @@ def manifest_cases(dist: str, version: str, work: str):
     thing wrong, beside the good zip, source archive and SHA256SUMS."""
     windows = f"torvikan-{version}-x86_64-windows"
     source = f"torvikan-{version}.tar.gz"
-    repository = os.environ["TORVIKAN_REPOSITORY"]
+    # The project's home, project(HOMEPAGE_URL), as OWNER/NAME.
+    repository = re.search(rb'HOMEPAGE_URL "https://github\.com/([^"]+)"',
+                           source_bytes("CMakeLists.txt")).group(1).decode()
     manifests = ["torvikan.json", "torvikan.rb",
                  *sorted(os.path.basename(path) for path in glob.glob(f"{dist}/*.torvikan*.yaml"))]
     installer = next(name for name in manifests if name.endswith(".installer.yaml"))

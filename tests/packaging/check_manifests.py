@@ -17,7 +17,7 @@ will read them:
     repository as its homepage, the source archive's address in the
     release and its SHA-256 (in SHA256SUMS too), the MIT licence, and
     CMake to build it. check_downloads.sh runs its install and its test.
-With TORVIKAN_REPOSITORY set, the repository must be that one. Prints one line
+The repository must be the project's home (project(HOMEPAGE_URL)). Prints one line
 per fault and exits with status 1.
 
 usage: check_manifests.py DIST   (run by the system's python3, which has yaml)
@@ -33,6 +33,14 @@ import zipfile
 import yaml
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def project_home() -> str:
+    """OWNER/NAME of the project's home, project(HOMEPAGE_URL) in CMakeLists.txt."""
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as file:
+        return re.search(r'HOMEPAGE_URL "https://github\.com/([^"]+)"', file.read()).group(1)
+
+
 # What Scoop puts in place of $sha256 in a regex; the other variables are
 # put in as their literal text.
 SCOOP_SHA256 = "([a-fA-F0-9]{64})"
@@ -196,8 +204,8 @@ def main() -> int:
         scoop = json.load(file)
 
     repository = check_scoop(scoop, version, description, zip_name, zip_hash, zip_names, sums_text)
-    wanted = os.environ.get("TORVIKAN_REPOSITORY")
-    expect(not wanted or repository == wanted, f"torvikan.json: the repository is {repository}, not {wanted}")
+    wanted = project_home()
+    expect(repository == wanted, f"torvikan.json: the repository is {repository}, not the project's home {wanted}")
     url = scoop.get("architecture", {}).get("64bit", {}).get("url")
     check_winget(dist, repository, version, description, url, zip_name, zip_hash, zip_names)
     check_homebrew(dist, repository, version, description, sums_text)

@@ -3,11 +3,10 @@ commit of this checkout (HEAD): VERSION is the commit's (its CMakeLists.txt);
 the archive opens into one folder, torvikan-VERSION/, which holds exactly
 the commit's files, byte for byte, with their modes, so a build from it has
 every source and nothing of a build (build/, dist/); every entry has the
-commit's time and belongs to root. Besides them it may hold cmake/repository,
-the project's home, which must then be TORVIKAN_REPOSITORY's. Prints one
-line per fault and exits with status 1.
+commit's time and belongs to root. Prints one line per fault and exits with
+status 1.
 
-usage: [TORVIKAN_REPOSITORY=OWNER/NAME] check_source_archive.py ARCHIVE
+usage: check_source_archive.py ARCHIVE
 """
 
 import hashlib
@@ -20,8 +19,6 @@ import tarfile
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # A git tree's modes, as git archive writes them.
 MODES = {"100644": 0o644, "100755": 0o755}
-# The one file that is not the commit's: the release's home.
-HOME = "cmake/repository"
 
 
 def git(*arguments: str) -> str:
@@ -59,7 +56,6 @@ def main() -> int:
     wanted = committed()
     problems = []
     found = {}
-    home = None
     with tarfile.open(path, "r:gz") as archive:
         for entry in archive.getmembers():
             if entry.mtime != commit_time:
@@ -71,20 +67,12 @@ def main() -> int:
             elif entry.isfile():
                 data = archive.extractfile(entry).read()
                 name = entry.name[len(top) + 1:]
-                if name == HOME:
-                    home = data
-                    if entry.mode != 0o644:
-                        problems.append(f"{entry.name} has mode {entry.mode:o}, not 644")
-                else:
-                    found[name] = (entry.mode, blob_id(data))
+                found[name] = (entry.mode, blob_id(data))
             elif entry.isdir():
                 if entry.mode != 0o755:
                     problems.append(f"{entry.name}/ has mode {entry.mode:o}, not 755")
             else:
                 problems.append(f"{entry.name} is neither a file nor a folder")
-    repository = os.environ.get("TORVIKAN_REPOSITORY", "")
-    if home is not None and home != f"{repository}\n".encode():
-        problems.append(f"{HOME} names {home!r}, not TORVIKAN_REPOSITORY, {repository!r}")
     extra = sorted(set(found) - set(wanted))
     missing = sorted(set(wanted) - set(found))
     if extra:
