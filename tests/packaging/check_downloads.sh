@@ -213,7 +213,7 @@ for file in "$dist"/*; do
     *) cp "$file" "$folder/" ;;
     esac
 done
-find "$identity" -name '*.gz' -exec gzip -df {} +
+find "$identity" -type f -name '*.gz' -exec gzip -df {} +
 address=$(git config user.email || true)
 if [[ -n $address ]]; then
     named=$(grep -rlF -- "$address" "$identity" || true)
