@@ -29,7 +29,9 @@ struct access_level {
 };
 
 // In the order in which the prompt names them. A new row is a new level:
-// the prompt, the lookup and the permission tables all come from here.
+// the prompt and the lookup come from here. The documents' permission tables
+// come from its line in tests/fixtures/link_tails.txt, which the unit tests
+// hold to this table.
 inline constexpr auto access_levels = std::to_array<access_level>({
     {"ADMIN", as2},
     {"NORMAL", asn3},

@@ -272,7 +272,7 @@ def check_readme_labels(path: str, prose: str, texts: dict) -> list:
 
 def hand_written_markdown(path: str) -> str:
     """The README without its code blocks and its permission table, which
-    check_permission_tables holds to the program."""
+    permission_tables.py holds to the fixtures."""
     text = Path(path).read_text(encoding="utf-8")
     text = re.sub(r"```.*?```", "", text, flags=re.DOTALL)
     return re.sub(r"<!-- permission table:.*?<!-- end of permission table -->", "", text, flags=re.DOTALL)

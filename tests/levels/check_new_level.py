@@ -1,12 +1,15 @@
 """A new access level is a constant and a row: adds a row after the last of
-the level table of a scratch copy of the tree, as a maintainer would, and
-builds only the program and permission_table from it. The new level must be
-named in the level prompt, answer with its link, and get its rows in the
-README's and the manual page's permission tables. A value with a bit that
-permission_flags names no flag for must stop the build, naming the bit.
+the level table of a scratch copy of the tree, and its line to the copy's
+tests/fixtures/link_tails.txt, as a maintainer would, and builds only the
+program from it. The new level must be named in the level prompt, answer
+with its link, and get its rows in the README's and the manual page's
+permission tables, which the copy's permission_tables.py prints and, with
+--write, pastes. A value with a bit that has no flag name must make the
+permission tables fail, naming the bit.
 
 The existing levels are read from tests/fixtures/, the flag names from
-permission_flags, so the scratch level fits beside whatever levels there are.
+tests/docs/permission_tables.py, so the scratch level fits beside whatever
+levels there are.
 
 usage: check_new_level.py SOURCE_DIR WORK_DIR [CMAKE_ARGUMENT...]
 """
@@ -24,9 +27,13 @@ import unittest
 from pathlib import Path
 
 SOURCE, WORK, CMAKE_ARGUMENTS = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3:]
+sys.path.insert(0, str(SOURCE / "tests" / "docs"))
+from permission_tables import COPIES, FLAGS, ROOT  # noqa: E402
 COPY, BUILD = WORK / "source", WORK / "build"
 TABLE = COPY / "src" / "invite" / "access_levels.hpp"
 FIXTURES = SOURCE / "tests" / "fixtures"
+COPY_TAILS = COPY / "tests" / "fixtures" / "link_tails.txt"
+TABLES_SCRIPT = COPY / "tests" / "docs" / "permission_tables.py"
 # What configuring and building read: no build folder, which may be inside
 # the source folder and hold this check's own.
 TREE = ["CMakeLists.txt", "LICENSE", "README.md", "cmake", "docs", "packaging", "src", "tests"]
@@ -46,16 +53,8 @@ def existing_levels() -> list[tuple[str, str, int]]:
     return levels
 
 
-def permission_flags() -> list[tuple[str, bool]]:
-    """Name (empty for an unused bit) and whether it is elevated, by bit."""
-    text = (SOURCE / "src" / "invite" / "permission_flags.hpp").read_text(encoding="utf-8")
-    return [(name, elevated == "true")
-            for name, elevated in re.findall(r'\{"([A-Z_]*)", (true|false)\}', text)]
-
-
 LEVELS = existing_levels()
-FLAGS = permission_flags()
-ADMINISTRATOR = [name for name, _ in FLAGS].index("ADMINISTRATOR")
+ADMINISTRATOR = next(bit for bit, (name, _) in FLAGS.items() if name == "ADMINISTRATOR")
 HELD = 0
 for _, _, held_value in LEVELS:
     HELD |= held_value
@@ -70,7 +69,7 @@ def pick_label() -> str:
 
 def free_later_bits() -> list[int]:
     """The named bits above bit 32 that no level holds."""
-    return [bit for bit in range(LISTED_BITS, len(FLAGS)) if FLAGS[bit][0] and not HELD >> bit & 1]
+    return [bit for bit in sorted(FLAGS) if bit >= LISTED_BITS and not HELD >> bit & 1]
 
 
 def pick_bits() -> tuple[int, list[int]]:
@@ -97,7 +96,7 @@ TAIL = LEVELS[0][1].removesuffix(str(LEVELS[0][2])) + str(VALUE)
 # README lists no row for it.
 UNSET_BIT = next(bit for bit in free_later_bits() if bit not in LATER_BITS)
 # One that Discord leaves unused, and the first past the highest it defines.
-UNNAMED_BITS = [[name for name, _ in FLAGS].index(""), len(FLAGS)]
+UNNAMED_BITS = [next(bit for bit in range(max(FLAGS)) if bit not in FLAGS), max(FLAGS) + 1]
 
 
 def run(*command, **options):
@@ -173,7 +172,7 @@ def filled(text: str) -> list[str]:
 
 
 class NewLevel(unittest.TestCase):
-    table = ""
+    tails = ""  # the copy's link_tails.txt without the new level
 
     @classmethod
     def setUpClass(cls):
@@ -184,18 +183,28 @@ class NewLevel(unittest.TestCase):
         for name in TREE:
             copy = shutil.copytree if (SOURCE / name).is_dir() else shutil.copy2
             copy(SOURCE / name, COPY / name)
-        cls.table = TABLE.read_text(encoding="utf-8")
-        TABLE.write_text(with_row(cls.table, LABEL, TAIL), encoding="utf-8")
+        TABLE.write_text(with_row(TABLE.read_text(encoding="utf-8"), LABEL, TAIL), encoding="utf-8")
+        cls.tails = COPY_TAILS.read_text(encoding="utf-8")
+        COPY_TAILS.write_text(f"{cls.tails}{LABEL}\t{TAIL}\n", encoding="utf-8")
         configured = run("cmake", "-S", str(COPY), "-B", str(BUILD), "-DTORVIKAN_SKIP_TESTS=e2e",
                          *CMAKE_ARGUMENTS)
         if configured.returncode != 0:
             raise AssertionError(f"configuring the copy failed:\n{last_lines(configured)}")
-        built = build("torvikan", "permission_table")
+        built = build("torvikan")
         if built.returncode != 0:
             raise AssertionError(f"a row for {LABEL} does not build:\n{last_lines(built)}")
 
     def program(self, name: str) -> str:
         return str(BUILD / name)
+
+    def tables(self, *options) -> subprocess.CompletedProcess:
+        """The copy's permission_tables.py run with the options."""
+        return run(sys.executable, str(TABLES_SCRIPT), *options)
+
+    def printed(self, form: str) -> str:
+        done = self.tables(form)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
 
     def assert_has_lines(self, text: str, expected: list[str], what: str):
         difference = missing_lines(expected, text, what)
@@ -212,7 +221,7 @@ class NewLevel(unittest.TestCase):
         self.assert_has_lines(done.stdout.decode("utf-8", "replace"), [answer], "the output")
 
     def test_the_readme_table_has_its_column_and_rows(self):
-        readme = run(self.program("permission_table"), "--readme", check=True).stdout
+        readme = self.printed("--readme")
         labels = [label for label, *_ in LEVELS] + [LABEL]
         header = "| bit | flag | " + " | ".join(f"`{label}`" for label in labels) + " |"
         self.assert_has_lines(readme, [header], "the README table")
@@ -227,7 +236,7 @@ class NewLevel(unittest.TestCase):
                       "the README's words on the flags above bit 32")
 
     def test_the_manual_page_has_its_entry(self):
-        manual = run(self.program("permission_table"), "--man", check=True).stdout
+        manual = self.printed("--man")
         # ADMINISTRATOR first, the others by bit
         withheld = [FLAGS[ADMINISTRATOR][0]] + [FLAGS[bit][0] for bit in range(LISTED_BITS)
                                                if bit not in (LOW_BIT, ADMINISTRATOR)]
@@ -238,21 +247,40 @@ class NewLevel(unittest.TestCase):
                  *filled(f"Above bit 32 it grants {later}.")]
         self.assert_has_lines(manual, entry, "the manual page's entries")
 
-    def test_a_bit_without_a_flag_name_stops_the_build_naming_it(self):
-        for bit in UNNAMED_BITS:
-            with self.subTest(bit=bit):
+    def test_the_check_fails_until_write_pastes_both_tables(self):
+        stale = self.tables()
+        self.assertEqual(stale.returncode, 1, "the copies without the new level pass the check")
+        self.assertIn(f"python3 {TABLES_SCRIPT.resolve()} --write", stale.stdout,
+                      "the command that pastes the tables")
+        originals = {path: (COPY / path.relative_to(ROOT)).read_text(encoding="utf-8")
+                     for path, *_ in COPIES}
+        written = self.tables("--write")
+        self.assertEqual(written.returncode, 0, written.stdout + written.stderr)
+        for path, form, begin, end in COPIES:
+            with self.subTest(path=path.name):
+                text = (COPY / path.relative_to(ROOT)).read_text(encoding="utf-8")
+                self.assertEqual(text.split(begin)[0], originals[path].split(begin)[0])
+                self.assertEqual(text.split(end)[1], originals[path].split(end)[1])
+                self.assertEqual(text.split(begin)[1].split(end)[0], self.printed(form))
+        checked = self.tables()
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_a_bit_without_a_flag_name_fails_the_tables_naming_it(self):
+        readme = (COPY / "README.md").read_bytes()
+        try:
+            for bit in UNNAMED_BITS:
                 value = (1 << LOW_BIT) | (1 << bit)
                 tail = TAIL.removesuffix(str(VALUE)) + str(value)
-                TABLE.write_text(with_row(self.table, LABEL, tail), encoding="utf-8")
-                built = build("torvikan_core")
-                self.assertNotEqual(built.returncode, 0, f"bit {bit} built")
-                name = f"permission_bit_without_a_flag_name<{bit}>"
-                # make writes the compiler's message to standard error, Ninja
-                # to standard output
-                if name not in built.stdout + built.stderr:
-                    self.fail(f"the build's messages do not name {name}; they end:\n"
-                              f"{last_lines(built)}")
-
+                COPY_TAILS.write_text(f"{self.tails}{LABEL}\t{tail}\n", encoding="utf-8")
+                for options in [[], ["--write"], ["--readme"], ["--man"]]:
+                    with self.subTest(bit=bit, options=options):
+                        done = self.tables(*options)
+                        self.assertEqual(done.returncode, 1, done.stdout)
+                        self.assertIn(f"{LABEL}'s permission value {value} sets bit {bit},",
+                                      done.stderr)
+                        self.assertEqual((COPY / "README.md").read_bytes(), readme)
+        finally:
+            COPY_TAILS.write_text(f"{self.tails}{LABEL}\t{TAIL}\n", encoding="utf-8")
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
