@@ -1,8 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <numeric>
 #include <string>
 #include <string_view>
 
@@ -20,8 +18,6 @@ inline constexpr std::string_view endpoint_origin =
 inline constexpr std::string_view as2 = "&scope=bot&permissions=7784619969";
 inline constexpr std::string_view asn3 = "&scope=bot&permissions=8589934591";
 inline constexpr std::string_view asn4 = "&scope=bot&permissions=7784619975";
-
-inline constexpr std::string_view tail_prefix = "&scope=bot&permissions=";
 
 struct access_level {
     std::string_view label;
@@ -47,14 +43,5 @@ std::array<std::string_view, 3> invite_link_pieces(std::string_view id,
                                                    const access_level& level) noexcept;
 
 std::string compose_invite_link(std::string_view id, const access_level& level);
-
-// The level's permission bit set, read from the decimal number in its tail.
-constexpr std::uint64_t permission_value(const access_level& level) noexcept {
-    const std::string_view digits = level.tail.substr(tail_prefix.size());
-    return std::accumulate(
-        digits.begin(), digits.end(), std::uint64_t{0}, [](std::uint64_t value, char digit) {
-            return value * 10 + static_cast<std::uint64_t>(digit - '0');
-        });
-}
 
 }  // namespace torvikan

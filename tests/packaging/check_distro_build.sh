@@ -13,9 +13,9 @@
 #     the program needs shared libraries;
 #   - the tests are on with no switch, and run with no network (in a
 #     network namespace of its own, where unshare can make one): those
-#     these flags and this generator can break: the unit tests, the
-#     scratch level's build, the docs and portability checks, and the
-#     memcheck test, which CTest must report as skipped;
+#     these flags, this generator or the archive's tree can break: the unit
+#     tests, the scratch level's build, the docs and portability checks,
+#     and the memcheck test, which CTest must report as skipped;
 #   - Fedora's debugedit finds the program's sources in its debug
 #     information, as its -debugsource package needs;
 #   - `cmake --install` puts the program, its manual page, the README and

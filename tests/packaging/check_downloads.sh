@@ -236,12 +236,14 @@ in_new_shell() {
 mkdir -p "$work/user/downloads" "$work/user/.local/bin"
 cp "$dist/torvikan-$version-x86_64-linux.tar.gz" "$work/user/downloads/"
 touch "$work/user/.local/bin/other-program"
-(cd "$work/user/downloads" && in_new_shell "$(readme_block 'tar -xzf')")
+install=$(readme_block 'tar -xzf')
+remove=$(readme_block 'rm -r')
+(cd "$work/user/downloads" && in_new_shell "$install")
 installed=(bin/torvikan share/man/man1/torvikan.1 share/licenses/torvikan/LICENSE)
 for file in "${installed[@]}"; do
     [[ -f $work/user/.local/$file ]] || fail "the README's install put no ~/.local/$file"
 done
-(cd / && in_new_shell "$(readme_block 'rm -r')")
+(cd / && in_new_shell "$remove")
 left=$(cd "$work/user/.local" && find . -type f)
 [[ $left == ./bin/other-program ]] || fail "the README's removal left or removed the wrong files: ${left:-nothing}"
 echo "the README's blocks install ${installed[*]} under ~/.local and remove them alone"
