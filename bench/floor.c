@@ -6,5 +6,5 @@
 #include "floor_bytes.h"
 
 int main(void) {
-    return write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes) == (ssize_t)sizeof floor_bytes;
+    return write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes) == (ssize_t)sizeof floor_bytes ? 0 : 1;
 }
