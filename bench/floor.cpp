@@ -7,5 +7,6 @@
 #include "floor_bytes.h"
 
 int main() {
-    return write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes) == sizeof floor_bytes ? 0 : 1;
+    const ssize_t written = write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes);
+    return written == static_cast<ssize_t>(sizeof floor_bytes) ? 0 : 1;
 }
