@@ -1,7 +1,8 @@
 // The floor for start-up as the program is linked: the C floor's one write
-// of the banner and first prompt, but compiled as C++ and linked with the
-// program's own flags (a static PIE with libstdc++), so it pays for the
-// self-relocation and the C++ runtime's start that any such program pays.
+// of the banner and first prompt, compiled with the program's flags and
+// linked as it is (a static PIE, by g++), so it pays what any program built
+// so pays before main, the self-relocation above all. It calls nothing of
+// libstdc++, so whatever the program's own start costs beyond it shows.
 #include <unistd.h>
 
 #include "floor_bytes.h"
