@@ -6,5 +6,6 @@
 #include "floor_bytes.h"
 
 int main(void) {
-    return write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes) == (ssize_t)sizeof floor_bytes;
+    const ssize_t written = write(STDOUT_FILENO, floor_bytes, sizeof floor_bytes);
+    return written == (ssize_t)sizeof floor_bytes ? 0 : 1;
 }

@@ -2,10 +2,10 @@
 // measuring program's own start-up in the figures.
 //
 //   measure startup ROUNDS -- COMMAND... [-- COMMAND...]...
-//       Runs the commands in turn, round after round, each round starting
-//       with the next command, with standard input and output on /dev/null;
-//       prints a line a round with each command's wall time in nanoseconds,
-//       in the order given.
+//       Runs each command once a round, in a new random order each round so
+//       that none always runs first, with standard input and output on
+//       /dev/null; prints a line a round with each command's wall time in
+//       nanoseconds, in the order given.
 //   measure run FILE -- COMMAND...
 //       One run with standard input from FILE and standard output on
 //       /dev/null; prints "wall_ns cpu_us peak_rss_kib".
@@ -18,9 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,9 +105,12 @@ int main(int argc, char** argv) {
     auto commands = commands_after(3, argc, argv);
     if (mode == "startup") {
         std::vector<long long> times(commands.size());
+        std::vector<std::size_t> order(commands.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::mt19937 random(std::random_device{}());
         for (int round = 0, rounds = std::atoi(argv[2]); round < rounds; ++round) {
-            for (std::size_t k = 0; k < commands.size(); ++k) {
-                const std::size_t which = (static_cast<std::size_t>(round) + k) % commands.size();
+            std::shuffle(order.begin(), order.end(), random);
+            for (const std::size_t which : order) {
                 times[which] = run(commands[which], null_fd, null_fd, 0, -1).wall_ns;
             }
             for (const long long wall_ns : times) {
