@@ -19,6 +19,8 @@ import tarfile
 import tempfile
 import zipfile
 
+from check_archive import project_home
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -208,9 +210,7 @@ def manifest_cases(dist: str, version: str, work: str):
     thing wrong, beside the good zip, source archive and SHA256SUMS."""
     windows = f"torvikan-{version}-x86_64-windows"
     source = f"torvikan-{version}.tar.gz"
-    # The project's home, project(HOMEPAGE_URL), as OWNER/NAME.
-    repository = re.search(rb'HOMEPAGE_URL "https://github\.com/([^"]+)"',
-                           source_bytes("CMakeLists.txt")).group(1).decode()
+    repository = project_home()
     manifests = ["torvikan.json", "torvikan.rb",
                  *sorted(os.path.basename(path) for path in glob.glob(f"{dist}/*.torvikan*.yaml"))]
     installer = next(name for name in manifests if name.endswith(".installer.yaml"))

@@ -32,15 +32,9 @@ import zipfile
 
 import yaml
 
+from check_archive import project_home
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def project_home() -> str:
-    """OWNER/NAME of the project's home, project(HOMEPAGE_URL) in CMakeLists.txt."""
-    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as file:
-        return re.search(r'HOMEPAGE_URL "https://github\.com/([^"]+)"', file.read()).group(1)
-
-
 # What Scoop puts in place of $sha256 in a regex; the other variables are
 # put in as their literal text.
 SCOOP_SHA256 = "([a-fA-F0-9]{64})"
