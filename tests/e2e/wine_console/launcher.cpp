@@ -40,6 +40,31 @@ bool handle_named(const char* name, DWORD own, HANDLE& handle) {
     return true;
 }
 
+// Now and then, seldom, a new process under wine dies while wine's own Unix
+// side still sets it up, before any Windows code runs in it, not even the
+// loader's; CreateProcess then fails with ERROR_INTERNAL_ERROR. Nothing of
+// the program has run, so nothing of it is tested: start it again, a few
+// times at most.
+bool start(const char* program, STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(program,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           TRUE,
+                           0,
+                           nullptr,
+                           nullptr,
+                           &startup,
+                           &process) != 0) {
+            return true;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,9 +78,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     PROCESS_INFORMATION process{};
-    if (CreateProcessA(
-            argv[4], nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) ==
-        0) {
+    if (!start(argv[4], startup, process)) {
         std::fprintf(stderr, "launcher: cannot start %s: error %lu\n", argv[4], GetLastError());
         return 2;
     }
