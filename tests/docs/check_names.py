@@ -145,7 +145,7 @@ def commands_not_alone(text: str):
     it does not set."""
     for found in COMMANDS.finditer(text):
         commands = found.group(1) or found.group(2)
-        unset = {name for name in USED_VARIABLE.findall(commands)} - ENVIRONMENT - {
+        unset = set(USED_VARIABLE.findall(commands)) - ENVIRONMENT - {
             name for pair in SET_VARIABLE.findall(commands) for name in pair if name}
         if unset:
             number = text.count("\n", 0, found.start()) + 1

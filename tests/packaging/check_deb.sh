@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Checks a Debian package of torvikan: its control fields, a Homepage that is
 # the project's home (project(HOMEPAGE_URL)) and a contact that follows from
-# it (the Maintainer, the changelog's, the copyright's Upstream-Contact),
-# an Architecture that matches both
-# its file name (torvikan_VERSION_ARCH.deb) and the processor its program is
-# built for, the files it installs, a manual page that names the repository
-# and where to report problems, and lintian, where any error or warning fails
-# (lintian checks a package for another architecture as well).
+# it (the Maintainer, the changelog's, the copyright's Upstream-Contact), an
+# Architecture that matches both its file name (torvikan_VERSION_ARCH.deb)
+# and the processor its program is built for, the files it installs, a
+# manual page that names the repository and where to report problems, and
+# lintian, where any error or warning fails (lintian checks a package for
+# another architecture as well).
 #
 # usage: check_deb.sh DEB
 set -euo pipefail
@@ -17,8 +17,8 @@ fail() {
 }
 [[ -f $deb ]] || fail "no such file"
 homepage=$(sed -n 's/^ *HOMEPAGE_URL "\(.*\)"$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
-owner=${homepage#https://github.com/}
-maintainer="torvikan maintainers <${owner%%/*}@users.noreply.github.com>"
+repository=${homepage#https://github.com/}
+maintainer="torvikan maintainers <${repository%%/*}@users.noreply.github.com>"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 
