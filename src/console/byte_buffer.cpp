@@ -10,11 +10,6 @@ namespace torvikan {
 
 byte_buffer::~byte_buffer() { std::free(data_); }
 
-void byte_buffer::assign(std::string_view bytes) {
-    clear();
-    append(bytes);
-}
-
 void byte_buffer::append(std::string_view bytes) {
     if (bytes.empty()) {
         return;

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
 
     void clear() noexcept { size_ = 0; }
-    void assign(std::string_view bytes);
     void append(std::string_view bytes);
 
     // Keeps the first `size` bytes; `size` is at most size().

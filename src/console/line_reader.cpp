@@ -83,7 +83,6 @@ line_reader::fill_status line_reader::drop_lf_after_cr() {
     }
     if (ahead().front() == '\n') {
         ++ahead_begin_;
-        dropped_lf_ = true;
     }
     return fill_status::bytes;
 }
@@ -144,7 +143,6 @@ bool line_reader::take_line_from_ahead(byte_buffer& line) {
 
 read_status line_reader::read_line(byte_buffer& line) {
     line.clear();
-    dropped_lf_ = false;
     terminator_ = {};
     if (at_start_ && !drop_byte_order_mark()) {
         return read_status::failed;

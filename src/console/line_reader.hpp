@@ -55,10 +55,9 @@ public:
     read_status read_line_within_memory(byte_buffer& line) noexcept;
     [[nodiscard]] bool out_of_memory() const noexcept { return out_of_memory_; }
 
-    // What the last read_line removed around its line: an LF that completed
-    // the previous line's CR, and the line's own terminator ("" when the line
-    // ended with the input).
-    [[nodiscard]] bool dropped_lf() const noexcept { return dropped_lf_; }
+    // The terminator that the last read_line removed from its line ("" when
+    // the line ended with the input). An LF that completed the previous
+    // line's CR is not part of it.
     [[nodiscard]] std::string_view terminator() const noexcept { return terminator_; }
 
 private:
@@ -82,7 +81,6 @@ private:
     bool at_start_ = true;
     bool pending_cr_ = false;
     bool ended_ = false;
-    bool dropped_lf_ = false;
     bool out_of_memory_ = false;
     std::string_view terminator_;
 };

@@ -128,22 +128,4 @@ std::size_t utf16_to_utf8::finish(std::span<char> out) noexcept {
     return put_utf8(replacement_character, out.data());
 }
 
-std::u16string to_utf16(std::string_view bytes) {
-    std::u16string units(utf8_to_utf16::max_units(bytes.size()), u'\0');
-    utf8_to_utf16 converter;
-    std::size_t count = converter.convert(bytes, units);
-    count += converter.finish(std::span(units).subspan(count));
-    units.resize(count);
-    return units;
-}
-
-std::string to_utf8(std::u16string_view units) {
-    std::string bytes(utf16_to_utf8::max_bytes(units.size()), '\0');
-    utf16_to_utf8 converter;
-    std::size_t count = converter.convert(units, bytes);
-    count += converter.finish(std::span(bytes).subspan(count));
-    bytes.resize(count);
-    return bytes;
-}
-
 }  // namespace torvikan

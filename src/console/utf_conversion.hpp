@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace torvikan {
@@ -70,9 +69,5 @@ public:
 private:
     char16_t high_surrogate_ = 0;
 };
-
-// Whole texts at once.
-std::u16string to_utf16(std::string_view bytes);
-std::string to_utf8(std::u16string_view units);
 
 }  // namespace torvikan

@@ -30,12 +30,12 @@ stop ask(console& io, std::initializer_list<std::string_view> question, byte_buf
     return dialogue_end::read_failed;
 }
 
-stop write_link(console& io, std::string_view id, std::string_view type) {
-    const access_level* level = find_access_level(type);
+stop write_link(console& io, std::string_view ID, std::string_view TYPE) {
+    const access_level* level = find_access_level(TYPE);
     if (level == nullptr) {
         return std::nullopt;
     }
-    const auto [head, client_id, tail] = invite_link_pieces(id, *level);
+    const auto [head, client_id, tail] = compose_invite_link(ID, *level);
     if (!io.write({head, client_id, tail, line_end})) {
         return dialogue_end::write_failed;
     }
@@ -56,15 +56,16 @@ stop count_down(console& io) {
 }
 
 stop run_cycle(console& io) {
-    byte_buffer id;
-    byte_buffer type;
-    if (const stop end = ask(io, {title_banner, line_end, id_prompt}, id)) {
+    // The two answers, which live for this cycle alone.
+    byte_buffer ID;
+    byte_buffer TYPE;
+    if (const stop end = ask(io, {title_banner, line_end, id_prompt}, ID)) {
         return end;
     }
-    if (const stop end = ask(io, {level_prompt}, type)) {
+    if (const stop end = ask(io, {level_prompt}, TYPE)) {
         return end;
     }
-    if (const stop end = write_link(io, id.view(), type.view())) {
+    if (const stop end = write_link(io, ID.view(), TYPE.view())) {
         return end;
     }
     return count_down(io);

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <string_view>
 
 namespace torvikan {
 
-// Head of every invite link; the client identifier follows it directly.
+// Head of every invite link: the origin of Discord's web application
+// (https://discord.com), its authorization path and the first query key. The
+// client identifier follows it directly.
 inline constexpr std::string_view as1 = "https://discord.com/oauth2/authorize?client_id=";
-
-// Scheme and host of Discord's web application, without a trailing slash:
-// the head up to the slash that begins its path, so the two cannot disagree.
-inline constexpr std::string_view endpoint_origin =
-    as1.substr(0, as1.find('/', as1.find("://") + 3));
 
 // What each level's link carries after the client identifier.
 inline constexpr std::string_view as2 = "&scope=bot&permissions=7784619969";
@@ -37,11 +33,12 @@ inline constexpr auto access_levels = std::to_array<access_level>({
 // The level whose label equals the text exactly, or nullptr.
 const access_level* find_access_level(std::string_view text) noexcept;
 
-// The three pieces of an invite link, in order; they point into `id` and
-// into constants, so a long identifier is never copied to write its link.
-std::array<std::string_view, 3> invite_link_pieces(std::string_view id,
-                                                   const access_level& level) noexcept;
+// An invite link as its pieces, in order: the head, the identifier and the
+// level's tail. They point into the identifier and into constants, so a long
+// identifier is never copied to write its link.
+using invite_link = std::array<std::string_view, 3>;
 
-std::string compose_invite_link(std::string_view id, const access_level& level);
+// The link for the client identifier `ID`, as typed, and `level`.
+invite_link compose_invite_link(std::string_view ID, const access_level& level) noexcept;
 
 }  // namespace torvikan

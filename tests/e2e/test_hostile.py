@@ -11,11 +11,10 @@ import sys
 import tempfile
 import time
 import unittest
-from pathlib import Path
 
-from harness import (BANNER, COMMAND, COUNTDOWN, CREATE, FAILURE, HEAD, ID_PROMPT, LAUNCHER,
-                     LEVEL_PROMPT, SHIM, STEPS, as_written_on_linux, cycle, cycle_naming_no_level,
-                     last_prompt, link, preloaded, read_chunk, read_until, run, stop_message, tail)
+from harness import (BANNER, COMMAND, COUNTDOWN, FAILURE, HEAD, ID_PROMPT, LAUNCHER, LEVEL_PROMPT,
+                     STEPS, as_written_on_linux, cycle, cycle_naming_no_level, last_prompt,
+                     read_until, run, stop_message, tail)
 
 MiB = 1 << 20
 
@@ -107,92 +106,17 @@ class ResourceLimits(unittest.TestCase):
                 self.assertEqual(done.stderr, diagnostic)
                 self.assertEqual(done.status, FAILURE)
 
-    def test_past_the_cpu_time_limit(self):
-        # The kernel sends SIGXCPU when the process passes its soft limit;
-        # sent here at a prompt, it does not take a second of burnt CPU. A
-        # parent may have blocked the signals the program meets, and the
-        # mask is inherited: blocked, SIGXCPU would wait for the hard limit's
-        # SIGKILL (here the program would end at the input's end instead).
-        # Stopped at a prompt, the message starts a line of its own as a
-        # failed read's does: the prompt's line is ended on the terminal, and
-        # in a file or pipe only when the message follows the prompt there.
-        masks = {"as the system starts it": set(),
-                 "with the signals it meets blocked": {signal.SIGXCPU, signal.SIGPIPE, signal.SIGXFSZ}}
-        prompt = BANNER + ID_PROMPT
-        message = stop_message("cpu_limit")
-        cases = [
-            # standard output, standard error, what each then holds (None: the same place)
-            (FILE, SAME, prompt + b"\n" + message, None),
-            (PIPE, SAME, prompt + b"\n" + message, None),
-            (PIPE, PIPE, prompt, message),
-            (TERMINAL, PIPE, prompt + b"\n", message),
-            (TERMINAL, SAME, prompt + b"\n" + message, None),
-        ]
-        for stdout, stderr, on_stdout, on_stderr in cases:
-            for inherited, blocked in masks.items():
-                with self.subTest(stdout=stdout, stderr=stderr, mask=inherited):
-                    output = Place(stdout)
-                    self.addCleanup(output.close)
-                    error = output if stderr == SAME else Place(stderr)
-                    self.addCleanup(error.close)
-                    process = subprocess.Popen(
-                        COMMAND, stdin=subprocess.PIPE, stdout=output.fd, stderr=error.fd,
-                        preexec_fn=lambda blocked=blocked: signal.pthread_sigmask(signal.SIG_BLOCK, blocked))
-                    self.addCleanup(process.stdin.close)
-                    output.given()
-                    error.given()
-                    output.wait_for(prompt)
-                    wait_until_blocked(process.pid)
-                    process.send_signal(signal.SIGXCPU)
-                    self.assertEqual(process.wait(timeout=5), FAILURE)
-                    if on_stderr is None:
-                        self.assertEqual(output.held(), on_stdout)
-                    else:
-                        self.assertEqual((output.held(), error.held()), (on_stdout, on_stderr))
-
-    @unittest.skipUnless(SHIM, "TORVIKAN_INTERRUPTING_SHIM names no shim to preload")
-    @unittest.skipIf(sys.platform == "darwin",
-                     "macOS binds the program's writev to its library: a preloaded one is not called")
-    def test_past_the_cpu_time_limit_at_any_write(self):
-        # The limit may strike the moment any write returns, with the line
-        # of a prompt just opened, or once the stop's own message is out.
-        # Either way exactly one line says why the program stopped, and it
-        # starts a line of its own (output and message in one file, 2>&1).
-        message = stop_message("cpu_limit")
-        is_a_directory = stop_message("read_failed", os.strerror(errno.EISDIR).encode())
-        opened = BANNER + ID_PROMPT + LEVEL_PROMPT
-        cases = [
-            # what, answers (None: a folder), writes before the signal, what the file holds
-            ("after the banner and the first prompt", b"", 1, BANNER + ID_PROMPT + b"\n" + message),
-            ("after the second prompt", b"42\n", 2, opened + b"\n" + message),
-            ("after the link", b"42\nADMIN\n", 3, opened + link(b"42", b"ADMIN") + b"\n" + message),
-            ("after the first step", b"42\nADMIN\n", 5,
-             opened + link(b"42", b"ADMIN") + b"\n" + CREATE + STEPS[0] + message),
-            ("after the message of a failed read", None, 2, BANNER + ID_PROMPT + b"\n" + is_a_directory),
-        ]
-        for what, answers, writes, held in cases:
-            with self.subTest(what), tempfile.TemporaryFile() as written:
-                env = {**os.environ, **preloaded(), "TORVIKAN_SIGXCPU_AFTER_WRITE": str(writes)}
-                if answers is None:
-                    folder = os.open(tempfile.gettempdir(), os.O_RDONLY)
-                    self.addCleanup(os.close, folder)
-                    done = run(folder, stdout=written, stderr=subprocess.STDOUT, env=env)
-                else:
-                    done = run(answers, stdout=written, stderr=subprocess.STDOUT, env=env)
-                written.seek(0)
-                self.assertEqual(written.read(), held)
-                self.assertEqual(done.status, FAILURE)
-
     def test_short_of_memory_from_the_start(self):
         # However little address space the process gets, it ends with status
         # 1 and at most one line of its own, or fails to start at all (the
-        # loader says so, or exec fails): never an abort. What runs out first
+        # loader says so, or exec fails): never an abort, which would give
+        # status -6 and perhaps a core file. What runs out first
         # changes within a few hundred KiB of the least that starts it, so
         # that stretch is swept finely, the rest up to 12 MiB coarsely.
         if os.environ.get("TORVIKAN_SANITIZED") == "1" or sys.platform == "darwin" or LAUNCHER:
             self.skipTest("the sanitizers and emulators reserve more address space than these limits, "
                           "and macOS does not enforce them")
-        ours = (b"", stop_message("out_of_memory"),
+        ours = (b"", stop_message("terminated"),
                 stop_message("read_failed", os.strerror(errno.ENOMEM).encode()))
 
         def started(kib: int) -> bool:
@@ -211,79 +135,6 @@ class ResourceLimits(unittest.TestCase):
         self.assertTrue(coarse, "the program never started, even with 12 MiB")
         for kib in range(coarse[0] - 256, coarse[0] + 512, 8):
             started(kib)
-
-
-# Where standard output or standard error goes, for Place.
-FILE = "a file"
-PIPE = "a pipe"
-TERMINAL = "a terminal"
-SAME = "the same"  # standard error only: 2>&1
-
-
-class Place:
-    """A file, a pipe or a pseudo-terminal for a standard stream of the
-    program, and what it holds; a terminal shows each LF as CR LF."""
-
-    def __init__(self, kind: str):
-        self.kind = kind
-        self.seen = bytearray()
-        if kind == FILE:
-            self.file = tempfile.TemporaryFile()
-            self.fd, self.read_end = self.file.fileno(), None
-        else:
-            self.file = None
-            self.read_end, self.fd = os.openpty() if kind == TERMINAL else os.pipe()
-
-    def shown(self, written: bytes) -> bytes:
-        return written.replace(b"\n", b"\r\n") if self.kind == TERMINAL else written
-
-    def given(self):
-        """Closes this side of a pipe or terminal, once the program has it."""
-        if self.file is None and self.fd is not None:
-            os.close(self.fd)
-            self.fd = None
-
-    def wait_for(self, written: bytes, timeout: float = 5):
-        """Waits until the place holds `written`."""
-        if self.file is None:
-            read_until(self.read_end, self.shown(written), self.seen, timeout)
-            return
-        deadline = time.monotonic() + timeout
-        while os.pread(self.file.fileno(), len(written) + 1, 0) != written:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{written!r} was not written within {timeout} s")
-            time.sleep(0.01)
-
-    def held(self) -> bytes:
-        """What the place holds once the program has ended, as written."""
-        if self.file is not None:
-            self.file.seek(0)
-            return self.file.read()
-        while chunk := read_chunk(self.read_end, 5):  # a terminal's end reads as b""
-            self.seen += chunk
-        return bytes(self.seen).replace(b"\r\n", b"\n") if self.kind == TERMINAL else bytes(self.seen)
-
-    def close(self):
-        self.given()
-        if self.file is not None:
-            self.file.close()
-        elif self.read_end is not None:
-            os.close(self.read_end)
-            self.read_end = None
-
-
-def wait_until_blocked(pid: int, timeout: float = 5):
-    """Waits until the process sleeps: past its prompt, in the read. Where
-    /proc does not tell, a pause stands in for it."""
-    stat = Path(f"/proc/{pid}/stat")
-    if not stat.exists():
-        time.sleep(0.3)
-        return
-    deadline = time.monotonic() + timeout
-    while stat.read_text().rsplit(")", 1)[1].split()[0] != "S":
-        if time.monotonic() > deadline:
-            raise AssertionError(f"process {pid} did not block within {timeout} s")
-        time.sleep(0.005)
 
 
 class OddLines(unittest.TestCase):
@@ -350,8 +201,13 @@ class NonBlockingDescriptors(unittest.TestCase):
 
 
 class Signals(unittest.TestCase):
+    """The signals that end a process keep their default actions: the
+    program dies by the signal, and says nothing of its own."""
+
     def start(self, answers: bytes):
-        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        process = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, preexec_fn=limited({}))
+        self.addCleanup(process.stderr.close)
         self.addCleanup(process.stdout.close)
         self.addCleanup(process.stdin.close)
         self.addCleanup(process.kill)
@@ -362,15 +218,18 @@ class Signals(unittest.TestCase):
     def assert_killed_by(self, process, number: int):
         status = process.wait(timeout=2)
         self.assertEqual(status, -number)
+        self.assertEqual(process.stderr.read(), b"")
 
-    def test_sigterm_and_sighup_at_a_prompt(self):
-        for number in (signal.SIGTERM, signal.SIGHUP):
-            process = self.start(b"")
-            seen = bytearray()
-            read_until(process.stdout.fileno(), ID_PROMPT, seen, 5)
-            process.send_signal(number)
-            self.assert_killed_by(process, number)
-            self.assertEqual(bytes(seen) + process.stdout.read(), BANNER + ID_PROMPT)
+    def test_ending_signals_at_a_prompt(self):
+        # SIGXCPU is what the kernel sends past the soft CPU time limit.
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU):
+            with self.subTest(signal.Signals(number).name):
+                process = self.start(b"")
+                seen = bytearray()
+                read_until(process.stdout.fileno(), ID_PROMPT, seen, 5)
+                process.send_signal(number)
+                self.assert_killed_by(process, number)
+                self.assertEqual(bytes(seen) + process.stdout.read(), BANNER + ID_PROMPT)
 
     def test_sigterm_during_the_countdown_leaves_whole_lines(self):
         process = self.start(b"42\nADMIN\n")

@@ -253,6 +253,8 @@ class FailedWrites(unittest.TestCase):
                          stop_message("write_failed", reason(errno.EBADF, b"Invalid handle")))
         self.assertLess(time.monotonic() - started, 2 + STARTUP_SECONDS)
 
+    # A reader that has gone (`torvikan | head -n 1`) took what it wanted:
+    # status 1, and no message.
     def test_reader_gone_before_the_first_write(self):
         reader, writer = os.pipe()
         os.close(reader)
@@ -260,7 +262,8 @@ class FailedWrites(unittest.TestCase):
             done = run(b"42\nADMIN\n", stdout=writer, stderr=subprocess.PIPE)
         finally:
             os.close(writer)
-        self.assert_failed_write(done, reason(errno.EPIPE, b"Pipe not connected"))
+        self.assertEqual((done.status, done.stderr), (FAILURE, b""))
+        self.assertLess(done.seconds, 2 + STARTUP_SECONDS)
 
     def test_reader_gone_during_the_countdown(self):
         reader, writer = os.pipe()
@@ -274,9 +277,7 @@ class FailedWrites(unittest.TestCase):
         gone = time.monotonic()
         status = process.wait(timeout=5)  # "1" is due a second later and fails
         self.assertLess(time.monotonic() - gone, 2)
-        self.assertEqual(status, FAILURE)
-        self.assertEqual(as_written_on_linux(process.stderr.read()),
-                         stop_message("write_failed", reason(errno.EPIPE, b"Pipe not connected")))
+        self.assertEqual((status, process.stderr.read()), (FAILURE, b""))
         process.stdin.close()
         process.stderr.close()
 

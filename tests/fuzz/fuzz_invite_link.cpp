@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (level == nullptr) {
         return 0;
     }
-    const std::string link = torvikan::compose_invite_link(id, *level);
+    std::string link;
+    for (const std::string_view piece : torvikan::compose_invite_link(id, *level)) {
+        link += piece;
+    }
     const std::string_view view = link;
     if (!view.starts_with(torvikan::as1) || !view.ends_with(level->tail) ||
         link.size() != torvikan::as1.size() + id.size() + level->tail.size() ||

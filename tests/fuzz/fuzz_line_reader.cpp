@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "../unit/whole_text.hpp"
 #include "console/line_reader.hpp"
 #include "console/utf_conversion.hpp"
 
@@ -86,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t turn = 0;; ++turn) {
         torvikan::byte_buffer& line = answers.at(turn % 2);
         const torvikan::read_status status = reader.read_line(line);
-        if (reader.dropped_lf()) {
+        // The LF of a CR LF that a read cut in two is dropped before the line.
+        if (rebuilt.ends_with('\r') &&
+            std::string_view(expected).substr(rebuilt.size()).starts_with('\n')) {
             rebuilt += '\n';
         }
         if (status != torvikan::read_status::line) {

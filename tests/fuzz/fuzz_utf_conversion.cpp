@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../unit/whole_text.hpp"
 #include "console/utf_conversion.hpp"
 
 namespace {

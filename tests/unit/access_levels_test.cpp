@@ -39,9 +39,17 @@ void PrintTo(const link_case& c, std::ostream* out) {
     }
 }
 
-class invite_link : public testing::TestWithParam<link_case> {};
+std::string joined(const invite_link& link) {
+    std::string text;
+    for (const std::string_view piece : link) {
+        text += piece;
+    }
+    return text;
+}
 
-TEST_P(invite_link, is_composed_from_head_identifier_and_the_levels_tail) {
+class invite_link_case : public testing::TestWithParam<link_case> {};
+
+TEST_P(invite_link_case, is_composed_from_head_identifier_and_the_levels_tail) {
     const link_case& c = GetParam();
     const access_level* level = find_access_level(c.type);
     if (!c.names_a_level) {
@@ -49,12 +57,14 @@ TEST_P(invite_link, is_composed_from_head_identifier_and_the_levels_tail) {
         return;
     }
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(compose_invite_link(c.id, *level),
-              fixtures::read("link_head.txt") + c.id + fixtures::tail_of(c.type));
+    const invite_link link = compose_invite_link(c.id, *level);
+    EXPECT_EQ(joined(link), fixtures::read("link_head.txt") + c.id + fixtures::tail_of(c.type));
+    // The identifier's piece is the answer itself, not a copy of it.
+    EXPECT_EQ(link[1].data(), c.id.data());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    labels_and_identifiers, invite_link,
+    labels_and_identifiers, invite_link_case,
     testing::Values(link_case{"ADMIN", "42", true}, link_case{"NORMAL", "42", true},
                     link_case{"KICK-BAN", "42", true}, link_case{"ADMIN", "", true},
                     link_case{"NORMAL", "1234567890123456789", true},

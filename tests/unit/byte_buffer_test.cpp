@@ -47,7 +47,7 @@ TEST(byte_buffer, append_truncate_clear_and_assign) {
     EXPECT_EQ(buffer.view(), "ADM");
     buffer.clear();
     EXPECT_TRUE(buffer.empty());
-    buffer.assign("KICK-BAN");
+    buffer.append("KICK-BAN");
     EXPECT_EQ(buffer.view(), "KICK-BAN");
 }
 

@@ -43,7 +43,8 @@ public:
         if (answers_.empty()) {
             return at_end_;
         }
-        answer.assign(answers_.front().value_or(""));
+        answer.clear();
+        answer.append(answers_.front().value_or(""));
         answers_.pop_front();
         return read_status::line;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "whole_text.hpp"
 
 namespace torvikan {
 namespace {
@@ -56,13 +57,12 @@ TEST(compose_stop_message, ends_the_prompts_line_where_the_user_sees_it_and_name
     for (const message_case& c : cases) {
         const stop_message message = compose_stop_message(c.end, c.streams, "Oops");
         EXPECT_EQ(message.on_output, c.on_output) << c.name;
-        EXPECT_EQ(message.on_error, c.on_error) << c.name;
+        EXPECT_EQ(joined(message.on_error), c.on_error) << c.name;
     }
 }
 
-// A stop at any moment (past the CPU time limit, say) ends the line left
-// open where the user sees it, as a failed read at a prompt does; a closed
-// line gets nothing.
+// An open line is ended where the user sees it, and in a file or pipe only
+// when a message follows it there; a closed line gets nothing.
 TEST(line_end_before_message, ends_an_open_line_as_a_failed_read_does) {
     struct place_case {
         const char* name;
@@ -106,7 +106,7 @@ TEST(compose_stop_message, leaves_a_line_the_terminal_has_ended_alone) {
     ended.prompt_line_ended = true;
     const stop_message message = compose_stop_message(dialogue_end::input_ended, ended, "");
     EXPECT_EQ(message.on_output, "");
-    EXPECT_EQ(message.on_error, "");
+    EXPECT_EQ(joined(message.on_error), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "fixtures.hpp"
 #include "program.hpp"
 #include "scripted_stream.hpp"
+#include "whole_text.hpp"
 
 namespace torvikan {
 namespace {
@@ -220,14 +221,18 @@ TEST(windows_output_streams, end_the_prompts_line_on_the_console_alone) {
     constexpr auto file = stream_kind::file;  // a file, a pipe or NUL
     constexpr auto missing = stream_kind::missing;
     const std::string cannot_read = fixtures::stop_line("read_failed", "Oops");
+    struct written {
+        std::string on_output;
+        std::string on_error;
+    };
     struct handles_case {
         const char* name;
         stream_kind output;
         stream_kind error;
         bool same_file;
         bool typed_line_ended;
-        stop_message at_end;
-        stop_message at_failed_read;
+        written at_end;
+        written at_failed_read;
     };
     const std::vector<handles_case> cases{
         {"both on the console",
@@ -252,11 +257,27 @@ TEST(windows_output_streams, end_the_prompts_line_on_the_console_alone) {
         const stop_message at_end =
             compose_stop_message(dialogue_end::input_ended, streams, "Oops");
         EXPECT_EQ(at_end.on_output, c.at_end.on_output) << c.name;
-        EXPECT_EQ(at_end.on_error, c.at_end.on_error) << c.name;
+        EXPECT_EQ(joined(at_end.on_error), c.at_end.on_error) << c.name;
         const stop_message at_failed_read =
             compose_stop_message(dialogue_end::read_failed, streams, "Oops");
         EXPECT_EQ(at_failed_read.on_output, c.at_failed_read.on_output) << c.name;
-        EXPECT_EQ(at_failed_read.on_error, c.at_failed_read.on_error) << c.name;
+        EXPECT_EQ(joined(at_failed_read.on_error), c.at_failed_read.on_error) << c.name;
+    }
+}
+
+// A reader that has gone ends the program without a message; every other
+// failed write is reported.
+TEST(is_closed_pipe_error, knows_a_reader_that_has_gone_from_other_failed_writes) {
+    for (const std::uint32_t gone :
+         {error::broken_pipe, error::no_data, error::pipe_not_connected}) {
+        EXPECT_TRUE(is_closed_pipe_error(gone)) << gone;
+    }
+    for (const std::uint32_t other : {0U,
+                                      error::invalid_handle,
+                                      error::not_enough_memory,
+                                      error::write_fault,
+                                      error::operation_aborted}) {
+        EXPECT_FALSE(is_closed_pipe_error(other)) << other;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "console/utf_conversion.hpp"
 #include "scripted_stream.hpp"
+#include "whole_text.hpp"
 
 namespace torvikan {
 namespace {

@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iterator>
-#include <string>
+#include <string_view>
 #include <thread>
 
 #include "console/line_reader.hpp"
@@ -20,9 +19,7 @@ namespace {
 class posix_console final : public system_console {
 public:
     bool write(std::initializer_list<std::string_view> pieces) override {
-        begin_output_write();
         error_ = write_all(STDOUT_FILENO, pieces);
-        end_output_write(leaves_line_open(pieces));
         return error_ == 0;
     }
 
@@ -31,8 +28,8 @@ public:
         if (status == read_status::failed) {
             error_ = input_.out_of_memory() ? ENOMEM : stdin_.error();
         }
-        if (status == read_status::line) {
-            end_typed_line();
+        if (status == read_status::line && input_.terminator().empty()) {
+            end_unterminated_answer();
         }
         return status;
     }
@@ -42,30 +39,21 @@ public:
     // shorter than a second.
     void pause_one_second() override { std::this_thread::sleep_for(std::chrono::seconds{1}); }
 
-    [[nodiscard]] std::string failure_reason() const override { return std::strerror(error_); }
+    [[nodiscard]] std::string_view failure_reason() override { return std::strerror(error_); }
+
+    [[nodiscard]] bool reader_gone() const override { return error_ == EPIPE; }
 
     // A terminal leaves the cursor where the input ended: after the prompt.
     [[nodiscard]] output_streams outputs() const override { return posix_output_streams(); }
 
 private:
-    static bool leaves_line_open(std::initializer_list<std::string_view> pieces) {
-        for (auto piece = std::rbegin(pieces); piece != std::rend(pieces); ++piece) {
-            if (!piece->empty()) {
-                return piece->back() != '\n';
-            }
-        }
-        return false;
-    }
-
-    // An answer typed on a terminal ends the line there with its line end.
-    // One ended by Ctrl-D, twice, after the last character leaves the cursor
-    // after it: a line end written here takes its place, as if the user had
-    // typed one. A file or pipe gets nothing: what the program writes there
-    // stays as it was.
-    void end_typed_line() {
-        if (!input_.terminator().empty()) {
-            note_typed_line_end();
-        } else if (is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO)) {
+    // An answer typed on a terminal ends the line there with its line end;
+    // one ended by Ctrl-D, twice, after its last character leaves the cursor
+    // after it. A line end written here takes the place of the one the user
+    // did not type. A file or pipe gets nothing: what the program writes
+    // there stays as it was.
+    void end_unterminated_answer() {
+        if (is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO)) {
             // Were it to fail, so does the next write, which says so.
             static_cast<void>(write({"\n"}));
         }

@@ -140,10 +140,14 @@ output_streams windows_output_streams(stream_kind output, stream_kind error, boo
             .prompt_line_ended = typed_line_ended};
 }
 
-std::string trim_system_message(std::string message) {
+bool is_closed_pipe_error(std::uint32_t error) noexcept {
+    return error == windows_error::broken_pipe || error == windows_error::no_data ||
+           error == windows_error::pipe_not_connected;
+}
+
+std::string_view trim_system_message(std::string_view message) noexcept {
     const std::size_t end = message.find_last_not_of(". \r\n");
-    message.erase(end == std::string::npos ? 0 : end + 1);
-    return message;
+    return message.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 }  // namespace torvikan

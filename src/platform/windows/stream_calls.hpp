@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "console/unit_source.hpp"
@@ -24,6 +23,7 @@ inline constexpr std::uint32_t not_enough_memory = 8;
 inline constexpr std::uint32_t write_fault = 29;
 inline constexpr std::uint32_t broken_pipe = 109;
 inline constexpr std::uint32_t no_data = 232;
+inline constexpr std::uint32_t pipe_not_connected = 233;
 inline constexpr std::uint32_t operation_aborted = 995;
 }  // namespace windows_error
 
@@ -142,8 +142,12 @@ std::uint32_t write_all(stream_calls<char16_t>& calls, std::u16string_view units
 [[nodiscard]] output_streams windows_output_streams(stream_kind output, stream_kind error,
                                                     bool same_file, bool typed_line_ended) noexcept;
 
+// Whether a write failed because the pipe's reader has gone: Windows says
+// so in three ways (wine in the third).
+[[nodiscard]] bool is_closed_pipe_error(std::uint32_t error) noexcept;
+
 // A message of the system's (FormatMessageW's) as the end of a line of the
 // program's: without the full stop, spaces and line end it comes with.
-[[nodiscard]] std::string trim_system_message(std::string message);
+[[nodiscard]] std::string_view trim_system_message(std::string_view message) noexcept;
 
 }  // namespace torvikan

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
-#include <string>
+#include <span>
+#include <string_view>
 #include <type_traits>
-#include <utility>
 
 #include "console/line_reader.hpp"
 #include "console/utf_conversion.hpp"
@@ -28,6 +28,7 @@ static_assert(windows_error::not_enough_memory == ERROR_NOT_ENOUGH_MEMORY);
 static_assert(windows_error::write_fault == ERROR_WRITE_FAULT);
 static_assert(windows_error::broken_pipe == ERROR_BROKEN_PIPE);
 static_assert(windows_error::no_data == ERROR_NO_DATA);
+static_assert(windows_error::pipe_not_connected == ERROR_PIPE_NOT_CONNECTED);
 static_assert(windows_error::operation_aborted == ERROR_OPERATION_ABORTED);
 
 namespace {
@@ -163,21 +164,35 @@ bool same_file(HANDLE first, HANDLE second) {
            std::memcmp(&one.FileId, &other.FileId, sizeof one.FileId) == 0;
 }
 
-// What the system says about an error, in UTF-8, to end a line with.
-std::string describe(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr,
-        error,
-        0,
-        reinterpret_cast<wchar_t*>(&text),
-        0,
-        nullptr);
-    std::string message = length == 0 ? "error " + std::to_string(error)
-                                      : to_utf8({reinterpret_cast<const char16_t*>(text), length});
-    LocalFree(text);
-    return trim_system_message(std::move(message));
+// The longest system message taken whole, in UTF-16 units; the system's
+// messages for read and write errors are a line or two.
+constexpr DWORD message_units = 512;
+
+// What the system says about an error, in UTF-8, to end a line with; written
+// into `out`, since a process out of memory must still say why it stopped.
+// "error N" where the system has no words for it.
+std::string_view describe(DWORD error,
+                          std::span<char, utf16_to_utf8::max_bytes(message_units)> out) {
+    std::array<wchar_t, message_units> text{};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr,
+                                        error,
+                                        0,
+                                        text.data(),
+                                        message_units,
+                                        nullptr);
+    if (length == 0) {
+        constexpr std::string_view prefix = "error ";
+        std::ranges::copy(prefix, out.begin());
+        const auto digits =
+            std::to_chars(out.data() + prefix.size(), out.data() + out.size(), error);
+        return {out.data(), digits.ptr};
+    }
+    utf16_to_utf8 converter;
+    std::size_t size =
+        converter.convert({reinterpret_cast<const char16_t*>(text.data()), length}, out);
+    size += converter.finish(out.subspan(size));
+    return trim_system_message({out.data(), size});
 }
 
 class windows_console final : public system_console {
@@ -220,7 +235,9 @@ public:
         }
     }
 
-    [[nodiscard]] std::string failure_reason() const override { return describe(error_); }
+    [[nodiscard]] std::string_view failure_reason() override { return describe(error_, reason_); }
+
+    [[nodiscard]] bool reader_gone() const override { return is_closed_pipe_error(error_); }
 
     [[nodiscard]] output_streams outputs() const override {
         const output_stream& error = standard_error();
@@ -243,6 +260,7 @@ private:
     output_stream out_{STD_OUTPUT_HANDLE};
     DWORD error_ = 0;
     std::array<char, std::size_t{64} * 1024> staging_{};
+    std::array<char, utf16_to_utf8::max_bytes(message_units)> reason_{};
 };
 
 }  // namespace
@@ -252,18 +270,8 @@ system_console& open_system_console() {
     return console;
 }
 
-// Windows delivers no signal that would end the process without a word, and
-// has no CPU time limit that a process could meet with a message.
-void prepare_process(emergency_line /*past_cpu_limit*/) {}
-
-void begin_stop() {}
-
-void stop_at_once(emergency_line line) noexcept {
-    for (const std::string_view piece : line) {
-        write_error({piece});
-    }
-    ExitProcess(EXIT_FAILURE);
-}
+// Windows delivers no signal that would end the process without a word.
+void prepare_process() {}
 
 void write_error(std::initializer_list<std::string_view> pieces) {
     std::array<char, 1024> staging{};
