@@ -4,6 +4,7 @@ bytes."""
 
 import errno
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -218,7 +219,10 @@ class Signals(unittest.TestCase):
     def assert_killed_by(self, process, number: int):
         status = process.wait(timeout=2)
         self.assertEqual(status, -number)
-        self.assertEqual(process.stderr.read(), b"")
+        said = process.stderr.read()
+        if LAUNCHER:  # qemu-user names a signal that dumps core in words of its own
+            said = re.sub(rb"(?m)^qemu: uncaught target signal .*\n", b"", said)
+        self.assertEqual(said, b"")
 
     def test_ending_signals_at_a_prompt(self):
         # SIGXCPU is what the kernel sends past the soft CPU time limit.
