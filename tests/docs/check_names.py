@@ -2,9 +2,9 @@
 a file or folder of the tree, a build folder that no preset or script
 makes, a step of .ci/run, a link to a file, a release of another version
 than the project's (CMakeLists.txt's): a download or a tag named for it
-and, in a changelog, the newest entry; or a home other than the project's
-(its HOMEPAGE_URL): a GitHub repository named torvikan, or a winget
-identifier. It fails too on a command that uses a shell variable it does
+and, in a changelog, the newest entry (CHANGELOG.md has none before the
+first release); or a home other than the project's (its HOMEPAGE_URL): a
+GitHub repository named torvikan, or a winget identifier. It fails too on a command that uses a shell variable it does
 not set itself, as each block of commands and each command in the text must
 do what it says when pasted alone into a new shell. Each stale name is
 printed with its document and line.
@@ -47,6 +47,8 @@ ENVIRONMENT = {"HOME", "USER", "PATH", "PWD"}
 RELEASE = re.compile(r"(?:\btorvikan[-_ ]|(?<![\w/.-])v)(\d+\.\d+\.\d+)")
 # A changelog's entries, newest first: "## [1.0.0] - DATE" in CHANGELOG.md,
 # "torvikan (1.0.0) unstable; ..." in Debian's. The older ones are history.
+# Until the first release, CHANGELOG.md has only its Unreleased section.
+UNRELEASED = "\n## [Unreleased]\n"
 CHANGELOGS = ("CHANGELOG.md", "changelog.in")
 ENTRY = re.compile(r"^(?:## \[|torvikan \()(\d+\.\d+\.\d+)[\])]", re.MULTILINE)
 
@@ -118,7 +120,8 @@ def stale_versions(document: Path, text: str, version: str):
     if document.name in CHANGELOGS:
         newest = ENTRY.search(text)
         if not newest:
-            yield f"{document.name}: no entry; the newest should be for {version}"
+            if not (document.name == "CHANGELOG.md" and UNRELEASED in text):
+                yield f"{document.name}: no entry; the newest should be for {version}"
         elif newest.group(1) != version:
             yield (f"{document.name}:{text.count(chr(10), 0, newest.start()) + 1}: the newest entry is for "
                    f"{newest.group(1)}, not for {version}, the project's version")

@@ -212,7 +212,7 @@ def readme_above_bit_32(levels: list[Level]) -> str:
     if groups.without_any:
         text += (f" {labels(groups.without_any)} grant none of them: "
                  + cannot_without_later_flags(groups.without_any, quoted))
-    return text + "\n"
+    return filled(text)
 
 
 # The manual page's text, in roff.
@@ -224,8 +224,8 @@ def roff_escaped(text: str) -> str:
 
 
 def filled(text: str) -> str:
-    """Filled into lines of at most 78 columns, which keeps the page's source
-    readable; roff fills them again."""
+    """Filled into lines of at most 78 columns, as the README's prose is,
+    which keeps the manual page's source readable too; roff fills them again."""
     return "\n".join(textwrap.wrap(text, 78, break_long_words=False,
                                    break_on_hyphens=False)) + "\n"
 

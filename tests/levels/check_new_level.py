@@ -232,7 +232,8 @@ class NewLevel(unittest.TestCase):
         values = " | ".join(str(value) for *_, value in [*LEVELS, (VALUE,)])
         self.assert_has_lines(readme, [f"| | permission value | {values} |"], "the README table")
         self.assertNotIn(f"\n| {UNSET_BIT} |", readme, "a row for a flag that no level sets")
-        self.assertIn(f"`{LABEL}` sets those in the table's rows past bit 32", readme,
+        # The paragraph under the table is filled into lines: read it as one.
+        self.assertIn(f"`{LABEL}` sets those in the table's rows past bit 32", " ".join(readme.split()),
                       "the README's words on the flags above bit 32")
 
     def test_the_manual_page_has_its_entry(self):
