@@ -135,6 +135,6 @@ distro: ## the source archive built as Fedora builds it (default generator, None
 	$(timed)
 	bash tests/packaging/check_distro_build.sh
 
-bench: ## the benchmarks, one quick run (figures only, not a gate)
+bench: ## bench/run, one quick run: fails when it cannot measure, not on its figures
 	$(timed)
 	$(nice) python3 bench/run --quick

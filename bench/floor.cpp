@@ -1,8 +1,9 @@
-// The floor for start-up as the program is linked: the C floor's one write
-// of the banner and first prompt, compiled with the program's flags and
-// linked as it is (a static PIE, by g++), so it pays what any program built
-// so pays before main, the self-relocation above all. It calls nothing of
-// libstdc++, so whatever the program's own start costs beyond it shows.
+// The floor for start-up: writes what torvikan writes before it first waits
+// for input (the banner, its line end and "ID: ") in one system call, and
+// exits. Compiled and linked as the program is (a static PIE, by g++), it
+// pays what any program built so pays before main, the self-relocation above
+// all, and calls nothing of libstdc++: whatever the program's own start costs
+// beyond it shows.
 #include <unistd.h>
 
 #include "floor_bytes.h"

@@ -12,16 +12,7 @@ int main(void) {
     char* bytes = malloc(capacity);
     for (;;) {
         if (bytes == NULL) {
-            return 1;
-        }
-        if (size == capacity) {
-            capacity *= 2;
-            char* grown = realloc(bytes, capacity);
-            if (grown == NULL) {
-                free(bytes);
-            }
-            bytes = grown;
-            continue;
+            return 1; /* the process ends: nothing to free */
         }
         const ssize_t count = read(STDIN_FILENO, bytes + size, capacity - size);
         if (count < 0) {
@@ -31,8 +22,10 @@ int main(void) {
             break;
         }
         size += (size_t)count;
+        if (size == capacity) {
+            capacity *= 2;
+            bytes = realloc(bytes, capacity);
+        }
     }
-    const int written = write(STDOUT_FILENO, bytes, size) == (ssize_t)size;
-    free(bytes);
-    return written ? 0 : 1;
+    return write(STDOUT_FILENO, bytes, size) == (ssize_t)size ? 0 : 1;
 }
