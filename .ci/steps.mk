@@ -67,9 +67,19 @@ sanitize: configure-sanitize ## clang++ under AddressSanitizer and UndefinedBeha
 	$(timed)
 	$(call workflow,sanitize)
 
+# clang-tidy over each source of the program once, side by side; .clang-tidy
+# names the checks and the headers and makes every finding an error. The
+# Windows console compiles only with the Windows headers, so it is read
+# through the MinGW build's compile database, with MinGW's own C++ headers,
+# which clang does not find by itself next to Debian's MinGW gcc.
 tidy: configure-sanitize configure-windows ## clang-tidy over every source, through the sanitize and windows compile databases
 	$(timed)
-	$(nice) bash .ci/clang-tidy
+	source=$$(pwd -P)/src
+	mingw_headers=$$(echo | x86_64-w64-mingw32-g++ -xc++ -E -v - 2>&1 | sed -n 's|^ \(/.*/include/c++.*\)$$|-extra-arg=-isystem\1|p')
+	status=0
+	$(nice) run-clang-tidy -quiet -p build/sanitize "^$$source/.*\.cpp$$" || status=1
+	$(nice) run-clang-tidy -quiet -p build/windows $$mingw_headers "^$$source/platform/windows/windows_console\.cpp$$" || status=1
+	exit $$status
 
 libcxx: ## clang++ 19 with libc++: build, unit and end-to-end tests
 	$(timed)

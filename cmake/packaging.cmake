@@ -1,9 +1,9 @@
-# `cmake --install` puts the program and its documents under the prefix, and
-# CPack packs them: on Linux a Debian package, and everywhere an archive
-# named for the version and the target, such as
-# torvikan-1.0.0-aarch64-linux.tar.gz, that opens into one folder of that
-# name holding the program, the README, the licence and (but on Windows) the
-# manual page.
+# `cmake --install` puts the program and its documents under the prefix, or
+# (the archive component) into the one folder of an archive named for the
+# version and the target, such as torvikan-1.0.0-aarch64-linux.tar.gz, that
+# holds the program, the README, the licence and (but on Windows) the manual
+# page. packaging/dist packs the archives itself, so that they are
+# reproducible; CPack makes the Debian package alone.
 include(GNUInstallDirs)
 
 # The project's home is project(HOMEPAGE_URL), its GitHub repository. The
@@ -78,7 +78,6 @@ function(debian_architecture_of_target result)
 endfunction()
 
 set(CPACK_PACKAGE_NAME torvikan)
-set(CPACK_PACKAGE_VENDOR "torvikan maintainers")
 set(CPACK_PACKAGE_CONTACT ${TORVIKAN_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -86,8 +85,6 @@ set(CPACK_PACKAGE_DESCRIPTION
 (ADMIN, NORMAL or KICK-BAN) and prints the OAuth2 link that invites the bot
 to a server with that level's preset permissions. It makes no network access.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
-set(CPACK_RESOURCE_FILE_README ${readme})
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 # Folders made by the install get these permissions whatever the umask, so
@@ -98,8 +95,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
     install(TARGETS torvikan RUNTIME DESTINATION .)
     install(FILES ${readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
 else()
     # Debian installs manual pages and changelogs compressed with `gzip -9n`:
     # no file name or time in the header, so the same text gives the same bytes.
@@ -129,7 +124,7 @@ else()
     install(FILES ${readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/torvikan
             COMPONENT documents)
-    # Debian's own documents, for the .deb alone (cpack-options.cmake), in
+    # Debian's own documents, for the .deb alone, in
     # place of those two: there the licence is the DEP-5 copyright file, and
     # lintian takes a LICENSE beside it for a second one. The lintian
     # override is read only by lintian, when it checks the .deb.
@@ -148,13 +143,20 @@ else()
             COMPONENT archive
             EXCLUDE_FROM_ALL)
 
-    set(CPACK_GENERATOR TGZ DEB)
-    set(CPACK_PACKAGE_FILE_NAME ${TORVIKAN_ARCHIVE_NAME})
+    # The .deb: the program and its manual page, as a plain install puts
+    # them, and Debian's own documents.
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};program;/"
+                                     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # CPack takes the host's architecture otherwise, which a cross build is
     # not. The program builds whatever the answer: a target whose Debian
     # architecture nothing names gets no .deb.
+    set(deb_architecture "")
     if(CMAKE_CROSSCOMPILING)
         debian_architecture_of_target(deb_architecture)
         if(deb_architecture)
@@ -162,14 +164,9 @@ else()
         else()
             message(STATUS "torvikan: no .deb from this build: no Debian architecture known for "
                            "${archive_processor} (dpkg-architecture, of dpkg-dev, would name it)")
-            set(CPACK_GENERATOR TGZ)
         endif()
     endif()
-    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack-options.cmake.in
-                   ${PROJECT_BINARY_DIR}/cpack-options.cmake @ONLY)
-    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
+    if(NOT CMAKE_CROSSCOMPILING OR deb_architecture)
+        include(CPack)
+    endif()
 endif()
-include(CPack)

@@ -5,8 +5,10 @@
 # Architecture that matches both its file name (torvikan_VERSION_ARCH.deb)
 # and the processor its program is built for, the files it installs, a
 # manual page that names the repository and where to report problems, and
-# lintian, where any error or warning fails (lintian checks a package for
-# another architecture as well).
+# lintian, where any tag fails, of any level down to pedantic and
+# experimental ones: among them the program's .comment section, which
+# Debian's dh_strip removes (lintian checks a package for another
+# architecture as well).
 #
 # usage: check_deb.sh DEB
 set -euo pipefail
@@ -76,6 +78,7 @@ grep -qxF "Upstream-Contact: $homepage/issues" "$unpacked/usr/share/doc/torvikan
 
 # lintian warns that it runs as root; that line says nothing about the package.
 echo "lintian $(lintian --version | cut -d' ' -f2):"
-lintian --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2) ||
-    fail "lintian found an error or a warning"
-echo "$(basename "$deb"): ok, no lintian error or warning"
+tags=$(lintian -EI --pedantic --fail-on none "$deb" 2> >(grep -v 'running with root privileges' >&2)) ||
+    fail "lintian could not check it"
+[[ -z $tags ]] || fail "lintian: ${tags//$'\n'/; }"
+echo "$(basename "$deb"): ok, no lintian tag, pedantic and experimental ones included"

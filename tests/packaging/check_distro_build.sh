@@ -21,8 +21,11 @@
 #   - `cmake --install` puts the program, its manual page, the README and
 #     the licence in place (check_install.sh);
 #   - -DBUILD_TESTING=OFF (Homebrew's, Debian's nocheck) configures with no
-#     warning and needs no GoogleTest; with the tests on and no GoogleTest,
-#     configuring stops with one message that says what to do.
+#     warning and needs no GoogleTest; a plain configure with no GoogleTest
+#     builds the program, with one warning that says what to install, and
+#     is quiet when configured again; the tests asked for with no
+#     GoogleTest, in a new build or that one, stop configuring with one
+#     message that says what to do.
 #
 # usage: tests/packaging/check_distro_build.sh
 set -euo pipefail
@@ -120,18 +123,41 @@ echo "debugedit lists $sources of the program's sources for /usr/src/debug, $top
 bash tests/packaging/check_install.sh build
 
 # The switches a packager gives: no tests, with no GoogleTest needed and no
-# warning; the tests on where GoogleTest is missing, stopped with one message.
+# warning; no switch and no GoogleTest, the program alone with one warning;
+# the tests asked for where GoogleTest is missing, stopped with one message.
 configure no-tests -DBUILD_TESTING=OFF || { cat no-tests-configure.log; fail "-DBUILD_TESTING=OFF does not configure"; }
 if grep -q 'CMake Warning' no-tests-configure.log || grep -q '^GTEST_' no-tests/CMakeCache.txt; then
     cat no-tests-configure.log
     fail "-DBUILD_TESTING=OFF warns, or looks for GoogleTest"
 fi
-! configure no-gtest -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON || fail "configured with the tests on and no GoogleTest"
-if [[ $(grep -c 'CMake Error' no-gtest-configure.log) != 1 ]] || ! grep -q 'libgtest-dev' no-gtest-configure.log ||
-    ! grep -q -- '-DBUILD_TESTING=OFF' no-gtest-configure.log; then
+no_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+configure no-gtest "$no_gtest" || { cat no-gtest-configure.log; fail "with no GoogleTest, a plain configure stops"; }
+if [[ $(grep -c 'CMake Warning' no-gtest-configure.log) != 1 ]] || ! grep -q 'libgtest-dev' no-gtest-configure.log ||
+    ! grep -q -- '-DTORVIKAN_GTEST_SOURCE_DIR=' no-gtest-configure.log; then
     cat no-gtest-configure.log
-    fail "with no GoogleTest, configuring does not stop with one message naming libgtest-dev and -DBUILD_TESTING=OFF"
+    fail "with no GoogleTest, a plain configure does not warn once, naming libgtest-dev and" \
+        "-DTORVIKAN_GTEST_SOURCE_DIR"
 fi
-echo "-DBUILD_TESTING=OFF configures with no warning and no GoogleTest; without GoogleTest the tests stop with:"
-sed -n '/CMake Error/,/^$/p' no-gtest-configure.log
+echo "with no GoogleTest, a plain configure warns:"
+sed -n '/CMake Warning/,/^$/p' no-gtest-configure.log
+nice -n 10 cmake --build no-gtest --parallel "$jobs" >no-gtest-build.log 2>&1 ||
+    { tail -50 no-gtest-build.log; fail "with no GoogleTest, the plain build failed"; }
+[[ -x no-gtest/torvikan ]] || fail "with no GoogleTest, the plain build made no no-gtest/torvikan"
+configure no-gtest || { cat no-gtest-configure.log; fail "with no GoogleTest, a plain configure again stops"; }
+! grep -q 'CMake Warning' no-gtest-configure.log || { cat no-gtest-configure.log; fail "a plain configure again warns"; }
+echo "it builds no-gtest/torvikan, and configures again with no warning"
+for folder in tests-asked no-gtest; do
+    ! configure "$folder" -DBUILD_TESTING=ON "$no_gtest" ||
+        fail "$folder: configured with the tests asked for and no GoogleTest"
+    log=$folder-configure.log
+    if [[ $(grep -c 'CMake Error' "$log") != 1 ]] || ! grep -q 'libgtest-dev' "$log" ||
+        ! grep -q -- '-DBUILD_TESTING=OFF' "$log"; then
+        cat "$log"
+        fail "$folder: the tests asked for with no GoogleTest do not stop with one message naming" \
+            "libgtest-dev and -DBUILD_TESTING=OFF"
+    fi
+done
+echo "-DBUILD_TESTING=OFF configures with no warning and no GoogleTest; -DBUILD_TESTING=ON with no GoogleTest," \
+    "in a new build and in the plain one, stops with:"
+sed -n '/CMake Error/,/^$/p' tests-asked-configure.log
 echo "distro build checked ($SECONDS s)"

@@ -13,7 +13,8 @@
 #   - each archive: one folder, its files and modes, the program runs, the
 #     arm64 one under qemu-aarch64 (check_archive.py);
 #   - each shipped program is its unstripped build in build/dist/TARGET,
-#     stripped: the same bytes in the archive and the .deb. The hardening
+#     stripped, and on Linux with no .comment section: the same bytes in the
+#     archive and the .deb. The hardening
 #     check reads symbols that stripping takes away, so it checks the
 #     unstripped build, with the flags it was compiled with;
 #   - torvikan.exe's version resource and manifest, in the zip;
@@ -43,7 +44,7 @@ fail() {
 # What the checks run besides Python and CMake: any that is missing is named
 # here, with its Debian package, before anything is checked.
 source packaging/require-tools.sh
-require_tools file:file dpkg-deb:dpkg lintian:lintian qemu-aarch64:qemu-user
+require_tools file:file dpkg-deb:dpkg lintian:lintian qemu-aarch64:qemu-user objcopy:binutils
 /usr/bin/python3 -c 'import pefile, yaml' 2>/dev/null ||
     fail "the system's python3 cannot import pefile or yaml: install the Debian packages python3-pefile python3-yaml"
 
@@ -70,10 +71,11 @@ summed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
 printf '\n--- the source archive\n'
 python3 $here/check_source_archive.py "$dist/torvikan-$version.tar.gz"
 
-# The bytes the build's own strip makes of FILE; a PE header holds a time,
-# which is SOURCE_DATE_EPOCH's, as in the unstripped program's header.
+# The bytes the build's own strip makes of FILE, with any OPTIONs; a PE
+# header holds a time, which is SOURCE_DATE_EPOCH's, as in the unstripped
+# program's header.
 stripped() {
-    local build=$1 file=$2 out=$3
+    local build=$1 file=$2 out=$3 options=("${@:4}")
     local strip
     strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
     local epoch
@@ -82,7 +84,7 @@ import struct, sys
 data = open(sys.argv[1], "rb").read(4096)
 print(struct.unpack_from("<I", data, struct.unpack_from("<I", data, 0x3C)[0] + 8)[0] if data[:2] == b"MZ" else "")
 ' "$file")
-    SOURCE_DATE_EPOCH=${epoch:-${SOURCE_DATE_EPOCH:-0}} "$strip" -o "$out" "$file"
+    SOURCE_DATE_EPOCH=${epoch:-${SOURCE_DATE_EPOCH:-0}} "$strip" "${options[@]}" -o "$out" "$file"
 }
 
 same_bytes() {
@@ -101,12 +103,12 @@ for target in x86_64-linux aarch64-linux; do
     bash $here/check_deb.sh "$deb"
     python3 $here/check_archive.py "$dist/$name.tar.gz" "$work/$target"
     dpkg-deb --extract "$deb" "$work/$target/deb"
-    stripped "$build" "$build/torvikan" "$work/$target/stripped"
+    stripped "$build" "$build/torvikan" "$work/$target/stripped" --remove-section=.comment
     same_bytes "$work/$target/$name/torvikan" "$work/$target/stripped" \
-        "$name.tar.gz: torvikan is not $build/torvikan stripped"
+        "$name.tar.gz: torvikan is not $build/torvikan stripped, without .comment"
     same_bytes "$work/$target/deb/usr/bin/torvikan" "$work/$target/stripped" \
-        "$(basename "$deb"): usr/bin/torvikan is not $build/torvikan stripped"
-    echo "the program in $name.tar.gz and $(basename "$deb") is $build/torvikan, stripped"
+        "$(basename "$deb"): usr/bin/torvikan is not $build/torvikan stripped, without .comment"
+    echo "the program in $name.tar.gz and $(basename "$deb") is $build/torvikan, stripped, without .comment"
     python3 tests/hardening/check_hardening.py "$build/torvikan" "$build/compile_commands.json" ||
         fail "$build/torvikan lacks some hardening"
 done

@@ -125,28 +125,55 @@ def archive_cases(dist: str, version: str, work: str):
     yield f"{windows}.zip with the licence missing", ["python3", f"{HERE}/check_archive.py", faulty_zip], "holds"
 
 
-def deb_cases(dist: str, version: str, work: str):
-    """The .deb for x86-64 claiming arm64, in name and field, and in field
-    alone; and with the Homepage of another repository, or another Maintainer."""
-    arm64 = f"torvikan_{version}_arm64.deb"
-    amd64 = f"torvikan_{version}_amd64.deb"
-    cases = [
-        (f"{arm64} of the amd64 program with Architecture arm64", arm64, "Architecture", "arm64",
-         "Architecture is arm64, but usr/bin/torvikan is for amd64"),
-        (f"{amd64} with Architecture arm64", amd64, "Architecture", "arm64", "its name does not say"),
-        (f"{amd64} with another repository's Homepage", amd64, "Homepage", "https://github.com/someone/else",
-         "its Homepage is not"),
-        (f"{amd64} with another Maintainer", amd64, "Maintainer", "torvikan maintainers <someone@example.org>",
-         "its Maintainer is not"),
-    ]
-    for number, (description, name, field, value, said) in enumerate(cases):
-        root = os.path.join(work, f"deb-root-{number}")
-        subprocess.run(["dpkg-deb", "--raw-extract", os.path.join(dist, amd64), root], check=True)
+def with_field(field: str, value: str):
+    """Changes a field of an unpacked .deb's control file."""
+    def change(root: str) -> None:
         control = os.path.join(root, "DEBIAN", "control")
         with open(control, encoding="utf-8") as file:
             fields = file.read()
         with open(control, "w", encoding="utf-8") as file:
             file.write(re.sub(rf"^{field}: .*$", f"{field}: {value}", fields, flags=re.M))
+    return change
+
+
+def with_comment_section(root: str) -> None:
+    """Gives an unpacked .deb's program the .comment section that the
+    compiler writes and CMake's strip keeps, with its md5sums line to match."""
+    program = os.path.join(root, "usr", "bin", "torvikan")
+    comment = root + "-comment"
+    with open(comment, "wb") as file:
+        file.write(b"GCC: (Debian 12.2.0-14) 12.2.0\0")
+    subprocess.run(["objcopy", f"--add-section=.comment={comment}", program], check=True)
+    md5sums = os.path.join(root, "DEBIAN", "md5sums")
+    with open(program, "rb") as file:
+        line = f"{hashlib.md5(file.read()).hexdigest()}  usr/bin/torvikan"
+    with open(md5sums, encoding="utf-8") as file:
+        sums = re.sub(r"^\S+  usr/bin/torvikan$", line, file.read(), flags=re.M)
+    with open(md5sums, "w", encoding="utf-8") as file:
+        file.write(sums)
+
+
+def deb_cases(dist: str, version: str, work: str):
+    """The .deb for x86-64 claiming arm64, in name and field, and in field
+    alone; with the Homepage of another repository, or another Maintainer;
+    and with a program that keeps its .comment section."""
+    arm64 = f"torvikan_{version}_arm64.deb"
+    amd64 = f"torvikan_{version}_amd64.deb"
+    cases = [
+        (f"{arm64} of the amd64 program with Architecture arm64", arm64, with_field("Architecture", "arm64"),
+         "Architecture is arm64, but usr/bin/torvikan is for amd64"),
+        (f"{amd64} with Architecture arm64", amd64, with_field("Architecture", "arm64"), "its name does not say"),
+        (f"{amd64} with another repository's Homepage", amd64,
+         with_field("Homepage", "https://github.com/someone/else"), "its Homepage is not"),
+        (f"{amd64} with another Maintainer", amd64,
+         with_field("Maintainer", "torvikan maintainers <someone@example.org>"), "its Maintainer is not"),
+        (f"{amd64} with the compiler's .comment in its program", amd64, with_comment_section,
+         "binary-has-unneeded-section .comment"),
+    ]
+    for number, (description, name, change, said) in enumerate(cases):
+        root = os.path.join(work, f"deb-root-{number}")
+        subprocess.run(["dpkg-deb", "--raw-extract", os.path.join(dist, amd64), root], check=True)
+        change(root)
         folder = os.path.join(work, f"deb-{number}")
         os.makedirs(folder)
         faulty = os.path.join(folder, name)
