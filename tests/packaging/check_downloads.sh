@@ -276,5 +276,5 @@ own=$(cd "$work/user/.local" && find . -name torvikan | sed 's|^\./||')
 echo "the README's blocks install ${!installed[*]} under ~/.local, with modes ${installed[*]}, and remove them alone, leaving ${others[*]}"
 
 printf '\n--- the checks catch faulty downloads\n'
-python3 $here/check_faults.py "$dist" "$version"
+/usr/bin/python3 $here/check_faults.py "$dist" "$version"
 printf '\ndownloads: all %d files in %s checked\n' "${#expected[@]}" "$dist"
