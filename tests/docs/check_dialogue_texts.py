@@ -25,13 +25,27 @@ cmake/packaging.cmake are those of link_tails.txt, in its order; the opening
 paragraph and the list must be there. Every stop message that the README,
 the manual page and docs/design.md quote is one of stop_messages.txt.
 
+What the README's list says each level grants holds for its value in
+link_tails.txt, flag by flag (check_level_claims says how it reads them).
+Every exit status that the README and the manual page give is
+exit_status.txt's, or that of a death by a signal (128 and more), and the
+manual page's EXIT STATUS section has an entry for it. Where they say how
+many columns the banner takes, or how long the link is with a real
+identifier and at how many columns it fits on a line, they say it as the
+fixtures make it; the README says all three, the manual page the banner's
+width. Each fault is named with its document and line.
+
 usage: check_dialogue_texts.py FIXTURES_FOLDER README MANUAL_PAGE PACKAGING_CMAKE DESIGN
 """
 
 import os
 import re
 import sys
+import unicodedata
 from pathlib import Path
+from typing import NamedTuple
+
+from permission_tables import FLAGS, LISTED_BITS, read_levels
 
 BANNER_CUT = "  … the banner again …\n"
 
@@ -48,6 +62,8 @@ def fixtures(folder: Path) -> dict:
         "steps": read("countdown_steps.txt"),
         # REASON stands for the system's words.
         "stop messages": [line.split("\t")[1] for line in read("stop_messages.txt").splitlines()],
+        "status": int(read("exit_status.txt")),
+        "levels": read_levels(folder / "link_tails.txt"),
     }
 
 
@@ -73,7 +89,7 @@ def expected_session(identifier: str, level: str, texts: dict) -> str:
     second_banner = banner[:banner.index(first_row) + len(first_row)] + BANNER_CUT
     return ("$ torvikan\n" + banner + texts["id prompt"] + identifier + "\n"
             + texts["level prompt"] + level + "\n" + link + texts["create"] + texts["steps"]
-            + second_banner + texts["id prompt"] + "\n$ echo $?\n1\n")
+            + second_banner + texts["id prompt"] + f"\n$ echo $?\n{texts['status']}\n")
 
 
 def check_readme(path: str, texts: dict) -> list:
@@ -195,11 +211,12 @@ def readme_prose(path: str) -> str:
     return " ".join(text.split())
 
 
-def manual_prose(path: str) -> str:
-    """The manual page's text on one line, with hyphens as printed and bold
-    or italic text quoted as the README quotes it: ".B 2" reads "`2`", and
-    ".BR 1 ," (bold and roman in turn, run together) reads "`1`,"."""
-    words = []
+def manual_lines(path: str) -> str:
+    """The manual page's text, line for line, with hyphens as printed and
+    bold or italic text quoted as the README quotes it: ".B 2" reads "`2`",
+    and ".BR 1 ," (bold and roman in turn, run together) reads "`1`,"; every
+    other request is an empty line."""
+    lines = []
     for line in manual_text(path).splitlines():
         line = re.sub(r"\\f[BI](.*?)\\f[PR]", r"`\1`", line)
         if request := re.match(r"\.([BI])\s+(.*)", line):
@@ -209,9 +226,14 @@ def manual_prose(path: str) -> str:
             line = "".join(argument if fonts[i % 2] == "R" else f"`{argument}`"
                            for i, argument in enumerate(arguments.split()))
         elif line.startswith("."):
-            continue
-        words += line.split()
-    return " ".join(words)
+            line = ""
+        lines.append(line)
+    return "\n".join(lines) + "\n"
+
+
+def manual_prose(path: str) -> str:
+    """The manual page's text on one line, as manual_lines reads it."""
+    return " ".join(manual_lines(path).split())
 
 
 def check_countdown_prose(path: str, prose: str, texts: dict) -> list:
@@ -278,6 +300,14 @@ def hand_written_markdown(path: str) -> str:
     return re.sub(r"<!-- permission table:.*?<!-- end of permission table -->", "", text, flags=re.DOTALL)
 
 
+def hand_written_markdown_lines(path: str) -> str:
+    """The README with its code blocks and its permission table made empty
+    lines, line for line."""
+    text = Path(path).read_text(encoding="utf-8")
+    return re.sub(r"```.*?```|<!-- permission table:.*?<!-- end of permission table -->",
+                  lambda block: "\n" * block.group(0).count("\n"), text, flags=re.DOTALL)
+
+
 def check_level_list(path: str, texts: dict) -> list:
     """The README's list of what each level means: a Markdown list whose
     items start with a level's label in backticks (bold or not), an item
@@ -295,6 +325,213 @@ def check_level_list(path: str, texts: dict) -> list:
     lists.append(items)
     lists = [found for found in lists if set(found) & set(texts["tails"])]
     return check_labels(path, lists, texts, "- **`{}`** ...", " in a list of what each level means")
+
+
+def line_of(text: str, offset: int) -> int:
+    return text.count("\n", 0, offset) + 1
+
+
+def clauses(text: str):
+    """Each clause of the text, with its line: the text between the marks
+    that end one ("." ";" ":" "!" "?" before a space, an empty line) and at
+    a comma before "and", "but", "while" or "though", which the clause
+    starts without; on one line."""
+    ends = r"[.;:!?](?=\s)|\n[ \t]*\n|,(?=\s+(?:and|but|while|though)\b)"
+    start = 0
+    for end in [found.start() for found in re.finditer(ends, text)] + [len(text)]:
+        piece = text[start:end]
+        words = re.sub(r"^[.;:!?,]?\s*(?:(?:and|but|while|though)\b)?", "", piece)
+        if words.strip():
+            yield line_of(text, start + len(piece) - len(words.lstrip())), " ".join(words.split())
+        start = end
+
+
+def readme_lines(path: str) -> str:
+    """The README with its code blocks made empty lines, line for line."""
+    text = Path(path).read_text(encoding="utf-8")
+    return re.sub(r"```.*?```", lambda block: "\n" * block.group(0).count("\n"), text, flags=re.DOTALL)
+
+
+# A shell gives a program that a signal ended the status 128 and the
+# signal's number.
+SIGNAL_BASE = 128
+STATUS = re.compile(r"\b(?:status|exits with)\s+(\d+)\b")
+EXIT_STATUS = "tests/fixtures/exit_status.txt"
+
+
+def is_status(number: int, status: int) -> bool:
+    return number == status or number > SIGNAL_BASE
+
+
+def check_exit_status(path: str, text: str, status: int) -> list:
+    """Every status that the text gives is the one the program exits with,
+    or one of a death by a signal."""
+    return [f"{path}:{line}: says the tool ends with status {number}; it exits with {status} "
+            f"({EXIT_STATUS}), or dies by a signal (status {SIGNAL_BASE} and its number in a shell)"
+            for line, clause in clauses(text) for number in map(int, STATUS.findall(clause))
+            if not is_status(number, status)]
+
+
+def check_manual_exit_status(path: str, status: int) -> list:
+    """The manual page's EXIT STATUS section tags each status it explains
+    (.TP, then .B STATUS): the program's, which it must explain, or a
+    signal's. A tag that is no number is left alone."""
+    text = Path(path).read_text(encoding="utf-8")
+    section = re.search(r"^\.SH EXIT STATUS\n.*?(?=^\.SH |\Z)", text, re.MULTILINE | re.DOTALL)
+    if not section:
+        return [f"{path}: no .SH EXIT STATUS section"]
+    tags = [(line_of(text, found.start(1)), found.group(1))
+            for found in re.compile(r"^\.TP\n(.*)$", re.MULTILINE).finditer(text, section.start(), section.end())]
+    numbers = [int(tag[3:]) if re.fullmatch(r"\.B \d+", tag) else None for _, tag in tags]
+    problems = [f"{path}:{line}: the EXIT STATUS section gives the status {tag!r}; the tool exits with "
+                f"{status} ({EXIT_STATUS}), or dies by a signal (status {SIGNAL_BASE} and its number)"
+                for (line, tag), number in zip(tags, numbers) if number is not None and not is_status(number, status)]
+    if status not in numbers:
+        problems.append(f"{path}: the EXIT STATUS section has no entry for {status}, the status the tool "
+                        f"exits with ({EXIT_STATUS}): \".TP\", then \".B {status}\"")
+    return problems
+
+
+# A real client identifier has 18 or 19 digits today, as the README says.
+IDENTIFIER_DIGITS = (18, 19)
+COLUMNS = re.compile(r"\b(\d+)[ -]columns?\b")
+CHARACTERS = re.compile(r"\b(\d+)(?:\s+(?:or|to)\s+(\d+))?\s+characters\b")
+
+
+def columns(row: str) -> int:
+    """The columns a terminal gives a row: two for a wide character, none
+    for a combining one."""
+    return sum(0 if unicodedata.combining(c) else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+               for c in row)
+
+
+def check_widths(path: str, text: str, texts: dict, wanted: tuple) -> list:
+    """How wide the banner is and how long the link, where the text says
+    so: a clause that gives a number of columns and names the banner (and
+    not the link) gives the banner's width; one that names the link, the
+    width that shows a link on one line; and a number of characters of the
+    link, its length with a real identifier. `wanted` names what the text
+    must give at least once."""
+    width = max(columns(row) for row in texts["banner"].splitlines())
+    tails = [len(tail) for tail in texts["tails"].values()]
+    shortest = len(texts["head"]) + min(tails) + min(IDENTIFIER_DIGITS)
+    longest = len(texts["head"]) + max(tails) + max(IDENTIFIER_DIGITS)
+    lengths = f"{shortest} to {longest}" if longest > shortest + 1 else f"{shortest} or {longest}"
+    source = ("tests/fixtures/link_head.txt, an identifier of "
+              f"{' or '.join(map(str, IDENTIFIER_DIGITS))} digits and a tail of link_tails.txt")
+    problems, given = [], set()
+    for line, clause in clauses(text):
+        names_link = re.search(r"\blinks?\b", clause)
+        for number in map(int, COLUMNS.findall(clause)):
+            if names_link:
+                given.add("link columns")
+                if number < longest:
+                    problems.append(f"{path}:{line}: says the link shows on one line at {number} columns; "
+                                    f"it is up to {longest} characters long ({source})")
+            elif "banner" in clause:
+                given.add("banner")
+                if number != width:
+                    problems.append(f"{path}:{line}: says the banner is {number} columns wide; the widest row "
+                                    f"of tests/fixtures/title_banner.txt is {width} columns")
+        for found in CHARACTERS.finditer(clause) if names_link else []:
+            given.add("link length")
+            low, high = int(found.group(1)), int(found.group(2) or found.group(1))
+            if (low, high) != (shortest, longest):
+                problems.append(f"{path}:{line}: gives the link as {found.group(0)}; it is {lengths} "
+                                f"characters long ({source})")
+    examples = {"banner": "\"the banner is N columns wide\"", "link length": "\"the link, N or M characters\"",
+                "link columns": "\"at N columns the link shows on one line\""}
+    return problems + [f"{path}: says nowhere how wide the banner is or how long the link, such as {examples[what]}"
+                       for what in wanted if what not in given]
+
+
+# How the README's list of what each level grants may name flags: by name in
+# backticks, as these words, or as "managing" alone (not "managing
+# channels"), which means every flag that manages, up to bit 32. Words that
+# deny what follows them in their clause, and words that claim every flag of
+# bits 0 to 32.
+FLAG_WORDS = {"kicking": ["KICK_MEMBERS"], "banning": ["BAN_MEMBERS"],
+              "managing": [name for bit, (name, _) in FLAGS.items() if name.startswith("MANAGE_")
+                           and bit in LISTED_BITS]}
+FLAG_BITS = {name: bit for bit, (name, _) in FLAGS.items()}
+DENIALS = {"neither", "nor", "not", "no", "without", "but", "except"}
+EVERY_FLAG = re.compile(r"\beverything\b|\bevery flag\b")
+CLAIM_WORD = re.compile(r"`([^`]+)`|\b(kicking|banning|managing(?=\s*(?:[,.;:)]|$|\b(?:or|and|nor)\b))"
+                        r"|neither|nor|not|no|without|but|except|plus)\b")
+
+
+def level_items(path: str) -> list:
+    """Each item of the README's list of what each level grants: its line,
+    its level's label, and its text on one line."""
+    items, item = [], None
+    for number, line in enumerate(hand_written_markdown_lines(path).splitlines(), 1):
+        labelled = re.match(r"[-*+]\s+(?:\*\*)?`([^`]+)`(?:\*\*)?(.*)", line)
+        if labelled:
+            item = [number, labelled.group(1), labelled.group(2)]
+            items.append(item)
+        elif item and line.startswith((" ", "\t")) and line.strip():
+            item[2] += " " + line.strip()
+        else:
+            item = None
+    return items
+
+
+class Claims(NamedTuple):
+    """What a clause says of a level: the flags it says the level grants
+    or not (each with the words that say it), whether it says "everything",
+    and the level and flags of "`LEVEL` plus FLAGS"."""
+    flags: list
+    everything: bool
+    base: object
+    added: list
+
+
+def claims_of(clause: str, levels: dict) -> Claims:
+    claims = Claims([], bool(EVERY_FLAG.search(clause)), None, [])
+    denied, previous = False, None
+    for found in CLAIM_WORD.finditer(clause):
+        quoted, word = found.groups()
+        names = [quoted] if quoted in FLAG_BITS else FLAG_WORDS.get(word, [])
+        if word in DENIALS:
+            denied = True
+        elif word == "plus":
+            claims = claims._replace(base=levels.get(previous))
+        elif claims.base:
+            claims.added.extend(names)
+        else:
+            claims.flags.extend((name, not denied, found.group(0)) for name in names)
+        previous = quoted
+    return claims
+
+
+def check_level_claims(path: str, texts: dict) -> list:
+    """What the README's list says each level grants, against its value: a
+    flag that a clause names after a denial must be one it lacks, any other
+    one that it has; "everything" claims every flag of bits 0 to 32 but
+    those denied; "`LEVEL` plus FLAGS" claims that level's flags and those."""
+    levels = {level.label: level for level in texts["levels"]}
+    problems = []
+    for line, label, text in level_items(path):
+        level = levels.get(label)
+        for _, clause in clauses(text) if level else []:
+            claims = claims_of(clause, levels)
+            where = f"{path}:{line}: `{label}`'s entry"
+            value = f"its permission value {level.value} in tests/fixtures/link_tails.txt"
+            problems += [f"{where} says it {'grants' if granted else 'does not grant'} {name} "
+                         f"(bit {FLAG_BITS[name]}), from {said!r}; {value} {'does not set' if granted else 'sets'} it"
+                         for name, granted, said in claims.flags if level.grants(FLAG_BITS[name]) != granted]
+            denied = {FLAG_BITS[name] for name, granted, _ in claims.flags if not granted}
+            lacking = [FLAGS[bit][0] for bit in LISTED_BITS if bit not in denied and not level.grants(bit)]
+            if claims.everything and lacking:
+                problems.append(f"{where} says it grants everything in {clause!r}; {value} "
+                                f"does not set {', '.join(lacking)}")
+            if claims.base:
+                claimed = claims.base.value | sum(1 << FLAG_BITS[name] for name in claims.added)
+                added = ", ".join(claims.added) or "nothing"
+                if claimed != level.value:
+                    problems.append(f"{where} says it is `{claims.base.label}` plus {added}, "
+                                    f"which is {claimed}; {value} is not")
+    return problems
 
 
 def check_package_description(path: str, texts: dict) -> list:
@@ -345,6 +582,7 @@ def main() -> int:
     texts = fixtures(Path(folder))
     messages = texts["stop messages"]
     prose = readme_prose(readme)
+    readme_text, manual_text_lines = readme_lines(readme), manual_lines(manual)
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
                 + check_countdown_prose(readme, prose, texts)
                 + check_countdown_prose(manual, manual_prose(manual), texts)
@@ -352,6 +590,12 @@ def main() -> int:
                 + check_links(manual, manual_text(manual), texts)
                 + check_readme_labels(readme, prose, texts)
                 + check_level_list(readme, texts)
+                + check_level_claims(readme, texts)
+                + check_exit_status(readme, readme_text, texts["status"])
+                + check_exit_status(manual, manual_text_lines, texts["status"])
+                + check_manual_exit_status(manual, texts["status"])
+                + check_widths(readme, readme_text, texts, ("banner", "link length", "link columns"))
+                + check_widths(manual, manual_text_lines, texts, ("banner",))
                 + check_package_description(packaging, texts)
                 + check_stop_messages(readme, markdown_quotes(readme), messages)
                 + check_stop_messages(manual, manual_quotes(manual), messages)

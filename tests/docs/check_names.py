@@ -1,16 +1,21 @@
-"""Fails when a document names something the tree does not have: a preset,
-a file or folder of the tree, a build folder that no preset or script
-makes, a step of .ci/run, a link to a file, a release of another version
-than the project's (CMakeLists.txt's): a download or a tag named for it
+"""Fails when a document names something the tree does not have: a preset, a
+file or folder of the tree (under its folders, or at its root, such as
+HACKING.md or .gitattributes), a build folder that no preset or script
+makes, a step of .ci/run, a link to a file or to a heading (#anchor) that is
+not there, a release of another version than the project's
+(CMakeLists.txt's): a download, a tag or a "version `1.0.0`" named for it
 and, in a changelog, the newest entry (CHANGELOG.md has none before the
 first release); or a home other than the project's (its HOMEPAGE_URL): a
-GitHub repository named torvikan, or a winget identifier. It fails too on a command that uses a shell variable it does
-not set itself, as each block of commands and each command in the text must
-do what it says when pasted alone into a new shell. Each stale name is
-printed with its document and line.
+GitHub repository named torvikan, or a winget identifier. It fails too on a
+command that uses a shell variable it does not set itself, as each block of
+shell commands (fenced as sh, bash, shell, console or untagged) and each
+command in the text must do what it says when pasted alone into a new shell.
+Each stale name is printed with its document and line.
 
-A path component in capitals (TARGET, NAME, VERSION, PRESET) stands for any
-name. Build folders are checked down to the folder a preset makes.
+A command may go on over lines: after a backslash at a line's end, or in
+the text, where a command in backticks wraps. A path component in capitals
+(TARGET, NAME, VERSION, PRESET) stands for any name. Build folders are
+checked down to the folder a preset makes.
 
 usage: check_names.py SOURCE_DIR DOCUMENT...
 """
@@ -23,12 +28,18 @@ from pathlib import Path
 
 TREE_PATH = re.compile(
     r"(?<![\w./$-])((?:src|tests|docs|cmake|packaging|bench|\.ci|\.github)/[\w.*/-]*[\w*/])")
+# A file at the tree's root: a name in capitals with an extension, or one
+# of git's or clang's dotfiles.
+ROOT_FILE = re.compile(r"(?<![\w./$-])([A-Z][A-Za-z0-9]*(?:[-_][A-Za-z0-9]+)*\.(?:md|txt|json|cff|toml|ya?ml)"
+                       r"|\.(?:git|clang)[\w-]*)(?![\w/-])")
 BUILD_PATH = re.compile(r"(?<![\w./$-])(build/[\w.*/-]*\w)")
 PRESET = re.compile(r"(cmake --workflow|cmake --build|ctest|cmake)(?: [^`\n&;]*?)? --preset[ =]([\w-]+)")
-NAMED_PRESET = re.compile(r"`([\w-]+)` (preset|workflow)")
+NAMED_PRESET = re.compile(r"`([\w-]+)`\s+(preset|workflow)")
 CI_STEPS = re.compile(r"\.ci/run((?: [a-z][\w-]*)+)")
 CI_STEP_ABOUT = re.compile(r"^([\w-]+):.*##", re.MULTILINE)
-LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")
+# A link's target: a file, a heading's anchor in it, or both.
+LINK = re.compile(r"\]\(([^)#\s]*)(?:#([^)\s]*))?\)")
+HEADING = re.compile(r"^#{1,6}[ \t]+(.*?)[ \t#]*$", re.MULTILINE)
 PLACEHOLDER = re.compile(r"\b[A-Z][A-Z0-9_]+\b")
 PROJECT_VERSION = re.compile(r"^ *VERSION (\d+\.\d+\.\d+)$", re.MULTILINE)
 PROJECT_HOME = re.compile(r'^ *HOMEPAGE_URL "https://github\.com/([\w.-]+/[\w.-]+)"$', re.MULTILINE)
@@ -36,15 +47,19 @@ PROJECT_HOME = re.compile(r'^ *HOMEPAGE_URL "https://github\.com/([\w.-]+/[\w.-]
 # for it, which is the owner's.
 HOME = re.compile(r"(?:github\.com/|--repo )([\w.-]+/torvikan)\b")
 WINGET_IDENTIFIER = re.compile(r"(?<![\w./-])([\w-]+)\.torvikan\b")
-# Commands: a fenced block of shell commands, or a command in the text.
-COMMANDS = re.compile(r"^```(?:sh|bash|console)\n(.*?)^```$|(?<!`)`([^`]+)`(?!`)", re.MULTILINE | re.DOTALL)
+# A fenced block's opening or closing line, with the block's tag; and a
+# command in the text: in backticks, within a paragraph.
+FENCE = re.compile(r"^```[ \t]*([\w+-]*).*$", re.MULTILINE)
+SHELL_TAGS = {"sh", "bash", "shell", "console", ""}
+INLINE_CODE = re.compile(r"(?<!`)`((?:[^`\n]|\n(?![ \t]*\n))+)`(?!`)")
 USED_VARIABLE = re.compile(r"\$\{?([A-Za-z_]\w*)")
 SET_VARIABLE = re.compile(r"(?:^|[\s;&|(])(?:([A-Za-z_]\w*)=|for ([A-Za-z_]\w*) in )")
 # What every shell has set before the first command.
 ENVIRONMENT = {"HOME", "USER", "PATH", "PWD"}
 # A release by its version: a download (torvikan-1.0.0.tar.gz,
-# torvikan_1.0.0_amd64.deb), "torvikan 1.0.0", or a tag (v1.0.0).
-RELEASE = re.compile(r"(?:\btorvikan[-_ ]|(?<![\w/.-])v)(\d+\.\d+\.\d+)")
+# torvikan_1.0.0_amd64.deb), "torvikan 1.0.0", "version `1.0.0`", or a tag
+# (v1.0.0).
+RELEASE = re.compile(r"(?:\btorvikan[-_ ]|(?<![\w/.-])v|\bversion\s+`?)(\d+\.\d+\.\d+)")
 # A changelog's entries, newest first: "## [1.0.0] - DATE" in CHANGELOG.md,
 # "torvikan (1.0.0) unstable; ..." in Debian's. The older ones are history.
 # Until the first release, CHANGELOG.md has only its Unreleased section.
@@ -116,6 +131,63 @@ def build_folder_known(path: str, folders: set, scripts: str) -> bool:
     return f"build/{parts[1]}" in scripts
 
 
+def line_of(text: str, offset: int) -> int:
+    return text.count("\n", 0, offset) + 1
+
+
+def fenced_blocks(text: str) -> list:
+    """Each fenced block: its tag, and where it starts and ends, from its
+    opening line to its closing one. Only a bare ``` closes a block."""
+    blocks, opening = [], None
+    for fence in FENCE.finditer(text):
+        if opening is None:
+            opening = fence
+        elif fence.group(0).rstrip() == "```":
+            blocks.append((opening.group(1), opening.start(), fence.end()))
+            opening = None
+    return blocks
+
+
+def blanked(text: str, spans) -> str:
+    """The text with the characters of each (start, end) span but its line
+    ends made spaces: the rest keeps its offsets and lines."""
+    chars = list(text)
+    for start, end in spans:
+        chars[start:end] = re.sub(r"[^\n]", " ", text[start:end])
+    return "".join(chars)
+
+
+def prose(text: str) -> str:
+    """The text outside its fenced blocks."""
+    return blanked(text, [(start, end) for _, start, end in fenced_blocks(text)])
+
+
+def joined(text: str) -> str:
+    """The text with each line that a command goes on from (after a
+    backslash at its end, or within a command in backticks) joined to the
+    next by spaces, at the same offsets."""
+    chars = list(text)
+    for found in re.finditer(r"\\\n", text):
+        chars[found.start():found.end()] = "  "
+    for found in INLINE_CODE.finditer(prose(text)):
+        chars[found.start():found.end()] = found.group(0).replace("\n", " ")
+    return "".join(chars)
+
+
+def anchors(path: Path) -> set:
+    """The anchors of a Markdown file's headings, as GitHub makes them: in
+    lower case, without punctuation, spaces made hyphens, and a heading's
+    second and later namesakes numbered -1, -2."""
+    found, seen = set(), {}
+    for heading in HEADING.findall(prose(path.read_text(encoding="utf-8"))):
+        words = re.sub(r"\[([^\]]*)\]\([^)]*\)", r"\1", heading)
+        anchor = re.sub(r"[^\w\- ]", "", words.lower()).replace(" ", "-")
+        count = seen.get(anchor, 0)
+        seen[anchor] = count + 1
+        found.add(anchor if count == 0 else f"{anchor}-{count}")
+    return found
+
+
 def stale_versions(document: Path, text: str, version: str):
     if document.name in CHANGELOGS:
         newest = ENTRY.search(text)
@@ -123,36 +195,85 @@ def stale_versions(document: Path, text: str, version: str):
             if not (document.name == "CHANGELOG.md" and UNRELEASED in text):
                 yield f"{document.name}: no entry; the newest should be for {version}"
         elif newest.group(1) != version:
-            yield (f"{document.name}:{text.count(chr(10), 0, newest.start()) + 1}: the newest entry is for "
+            yield (f"{document.name}:{line_of(text, newest.start())}: the newest entry is for "
                    f"{newest.group(1)}, not for {version}, the project's version")
         return
-    for number, line in enumerate(text.splitlines(), 1):
-        for found in RELEASE.finditer(line):
-            if found.group(1) != version:
-                yield f"{document.name}:{number}: {found.group(0)} is not of {version}, the project's version"
+    for found in RELEASE.finditer(joined(text)):
+        if found.group(1) != version:
+            named = " ".join(found.group(0).replace("`", "").split())
+            yield (f"{document.name}:{line_of(text, found.start())}: {named} is not of {version}, "
+                   "the project's version")
 
 
 def stale_homes(text: str, home: str):
     owner = home.split("/")[0]
-    for number, line in enumerate(text.splitlines(), 1):
-        for found in HOME.findall(line):
-            if found != home:
-                yield f"{number}: {found} is not the project's home, {home}"
-        for found in WINGET_IDENTIFIER.findall(line):
-            if found != owner:
-                yield f"{number}: {found}.torvikan is not winget's identifier for {home}, {owner}.torvikan"
+    lines = joined(text)
+    for found in HOME.finditer(lines):
+        if found.group(1) != home:
+            yield f"{line_of(text, found.start())}: {found.group(1)} is not the project's home, {home}"
+    for found in WINGET_IDENTIFIER.finditer(lines):
+        if found.group(1) != owner:
+            yield (f"{line_of(text, found.start())}: {found.group(1)}.torvikan is not winget's identifier "
+                   f"for {home}, {owner}.torvikan")
+
+
+def shell_blocks(text: str):
+    """Each fenced block of shell commands: where it starts, and its
+    commands."""
+    for tag, start, end in fenced_blocks(text):
+        if tag in SHELL_TAGS:
+            yield start, text[start:end].split("\n", 1)[1].rsplit("\n", 1)[0] + "\n"
+
+
+def commands(text: str):
+    """Each block of shell commands and each command in the text, with
+    where it starts."""
+    yield from shell_blocks(text)
+    for found in INLINE_CODE.finditer(prose(text)):
+        yield found.start(), found.group(1)
 
 
 def commands_not_alone(text: str):
     """Each block of commands, or command in the text, that uses a variable
     it does not set."""
-    for found in COMMANDS.finditer(text):
-        commands = found.group(1) or found.group(2)
-        unset = set(USED_VARIABLE.findall(commands)) - ENVIRONMENT - {
-            name for pair in SET_VARIABLE.findall(commands) for name in pair if name}
+    for start, command in commands(text):
+        unset = set(USED_VARIABLE.findall(command)) - ENVIRONMENT - {
+            name for pair in SET_VARIABLE.findall(command) for name in pair if name}
         if unset:
-            number = text.count("\n", 0, found.start()) + 1
-            yield f"{number}: a command that needs {', '.join(sorted('$' + n for n in unset))} set before it"
+            needed = ", ".join(sorted("$" + name for name in unset))
+            yield f"{line_of(text, start)}: a command that needs {needed} set before it"
+
+
+def stale_commands(text: str, known: dict, steps: set):
+    """The presets and CI steps that the commands name, which may go on
+    over lines, and the presets that the text names."""
+    lines = joined(text)
+    for found in PRESET.finditer(lines):
+        command, name = found.groups()
+        kind = {"cmake --workflow": "workflow", "cmake --build": "build",
+                "ctest": "test", "cmake": "configure"}[command]
+        if name not in known[kind]:
+            yield line_of(text, found.start()), f"no {kind} preset {name}"
+    for found in NAMED_PRESET.finditer(lines):
+        name, kind = found.groups()
+        names = known["configure" if kind == "preset" else "workflow"]
+        if not any(as_pattern(name).match(known_name) for known_name in names):
+            yield line_of(text, found.start()), f"no {kind} {name}"
+    for found in CI_STEPS.finditer(lines):
+        for step in found.group(1).split():
+            if step not in steps:
+                yield line_of(text, found.start()), f".ci/run has no step {step}"
+
+
+def dead_link(document: Path, path: str, anchor) -> str:
+    """What is missing where a link points, or nothing: the file, or in a
+    Markdown file the heading that the anchor names."""
+    target = document.parent / path if path else document
+    if not target.exists():
+        return f"a link to nothing: {path}"
+    if anchor is not None and target.suffix == ".md" and anchor not in anchors(target):
+        return f"a link to no heading: {path}#{anchor}, which no heading of {target.name} gives"
+    return ""
 
 
 def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: str, version: str,
@@ -161,6 +282,8 @@ def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: 
     yield from stale_versions(document, text, version)
     for problem in [*stale_homes(text, home), *commands_not_alone(text)]:
         yield f"{document.name}:{problem}"
+    for number, problem in stale_commands(text, known, steps):
+        yield f"{document.name}:{number}: {problem}"
     scripts += "".join(line for line in text.splitlines() if "mkdir" in line)
     for number, line in enumerate(text.splitlines(), 1):
         def stale(what):
@@ -168,25 +291,21 @@ def stale_names(source: Path, document: Path, known: dict, steps: set, scripts: 
         for path in TREE_PATH.findall(line):
             if not exists(source, path):
                 yield stale(f"no such file or folder: {path}")
+        for name in ROOT_FILE.findall(line):  # in capitals, and no placeholder
+            if not (source / name).exists():
+                yield stale(f"no such file at the tree's root: {name}")
         for path in BUILD_PATH.findall(line):
             if not build_folder_known(path, known["folders"], scripts):
                 yield stale(f"no preset or script makes {path}")
-        for command, name in PRESET.findall(line):
-            kind = {"cmake --workflow": "workflow", "cmake --build": "build",
-                    "ctest": "test", "cmake": "configure"}[command]
-            if name not in known[kind]:
-                yield stale(f"no {kind} preset {name}")
-        for name, kind in NAMED_PRESET.findall(line):
-            names = known["configure" if kind == "preset" else "workflow"]
-            if not any(as_pattern(name).match(known_name) for known_name in names):
-                yield stale(f"no {kind} {name}")
-        for names in CI_STEPS.findall(line):
-            for step in names.split():
-                if step not in steps:
-                    yield stale(f".ci/run has no step {step}")
-        for target in LINK.findall(line):
-            if "://" not in target and not (document.parent / target).exists():
-                yield stale(f"a link to nothing: {target}")
+        for path, anchor in LINK.findall(line):
+            if "://" not in path and (problem := dead_link(document, path, anchor or None)):
+                yield stale(problem)
+
+
+def line_number(problem: str) -> int:
+    """The line that a problem names, after its document's name; 0 for none."""
+    found = re.match(r"[^:]*:(\d+):", problem)
+    return int(found.group(1)) if found else 0
 
 
 def sources(source: Path):
@@ -208,7 +327,8 @@ def main() -> int:
     scripts = "\n".join(path.read_text(encoding="utf-8", errors="replace")
                         for path in sources(source) if path.suffix != ".md")
     found = [line for document in documents
-             for line in stale_names(source, document, known, steps, scripts, version, home)]
+             for line in sorted(stale_names(source, document, known, steps, scripts, version, home),
+                                key=line_number)]
     for line in found:
         print(line)
     print(f"{len(found)} stale names in {len(documents)} documents")

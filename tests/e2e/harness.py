@@ -11,8 +11,6 @@ import time
 import unittest
 from pathlib import Path
 
-# The program never ends by itself: at end of input it exits with this.
-FAILURE = 1
 
 BINARY = os.environ.get("TORVIKAN_BINARY", "build/test/torvikan")
 # What starts the program, when it is built for another system or processor:
@@ -56,6 +54,9 @@ def reason(posix: int, windows: bytes) -> bytes:
 
 
 FIXTURES = Path(__file__).resolve().parent.parent / "fixtures"
+# The dialogue never ends by itself: at end of input, or when a read or
+# write fails, the program exits with this.
+FAILURE = int((FIXTURES / "exit_status.txt").read_text(encoding="utf-8"))
 
 
 def fixture(name: str) -> bytes:

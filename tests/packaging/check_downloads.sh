@@ -25,7 +25,9 @@
 #   - a plain `cmake --install` of the x86-64 Linux build, as a user who
 #     builds from source makes one (check_install.sh);
 #   - the README's install of the x86-64 .tar.gz and its removal, each block
-#     run alone in a new shell;
+#     run alone in a new shell: each file installed with its mode, and the
+#     removal leaving another program's file in every folder it touches,
+#     and no folder of torvikan's;
 #   - and then that these checks catch a faulty copy of a download
 #     (check_faults.py).
 #
@@ -227,29 +229,54 @@ printf '\n--- a plain install\n'
 bash $here/check_install.sh build/dist/x86_64-linux
 
 printf '\n--- the README'"'"'s install and removal of the .tar.gz, each in a new shell\n'
+# The README's first block of shell commands that holds the text given, as
+# the docs checks read the blocks.
 readme_block() {
-    python3 -c 'import re, sys
-blocks = re.findall(r"^```sh\n(.*?)^```$", open("README.md", encoding="utf-8").read(), re.M | re.S)
-print(next(block for block in blocks if sys.argv[1] in block))' "$1"
+    python3 -c 'import sys
+sys.path.insert(0, "tests/docs")
+from check_names import shell_blocks
+found = [block for _, block in shell_blocks(open("README.md", encoding="utf-8").read()) if sys.argv[1] in block]
+sys.exit(f"README.md has no block of shell commands with {sys.argv[1]!r}") if not found else print(found[0], end="")' "$1"
 }
 in_new_shell() {
     env -i HOME="$work/user" PATH=/usr/bin:/bin bash -euo pipefail -c "$1"
 }
-mkdir -p "$work/user/downloads" "$work/user/.local/bin"
+# What the install puts under ~/.local, with its mode. Another program's
+# file stands in every folder under the prefix that holds one of torvikan's
+# or its folders, but torvikan's own: the removal must leave each one.
+declare -A installed=([bin/torvikan]=755 [share/man/man1/torvikan.1]=644 [share/licenses/torvikan/LICENSE]=644)
+others=()
+for file in "${!installed[@]}"; do
+    folder=$(dirname "$file")
+    while [[ $folder != . ]]; do
+        [[ $(basename "$folder") == torvikan ]] || others+=("$folder/other-program")
+        folder=$(dirname "$folder")
+    done
+done
+mapfile -t others < <(printf '%s\n' "${others[@]}" | LC_ALL=C sort -u)
+mkdir -p "$work/user/downloads"
+for file in "${others[@]}"; do
+    mkdir -p "$(dirname "$work/user/.local/$file")"
+    touch "$work/user/.local/$file"
+done
 cp "$dist/torvikan-$version-x86_64-linux.tar.gz" "$work/user/downloads/"
-touch "$work/user/.local/bin/other-program"
 install=$(readme_block 'tar -xzf')
 remove=$(readme_block 'rm -r')
 (cd "$work/user/downloads" && in_new_shell "$install")
-installed=(bin/torvikan share/man/man1/torvikan.1 share/licenses/torvikan/LICENSE)
-for file in "${installed[@]}"; do
-    [[ -f $work/user/.local/$file ]] || fail "the README's install put no ~/.local/$file"
+for file in "${!installed[@]}"; do
+    [[ -f $work/user/.local/$file ]] || fail "README.md's install block put no ~/.local/$file"
+    mode=$(stat -c %a "$work/user/.local/$file")
+    [[ $mode == "${installed[$file]}" ]] ||
+        fail "README.md's install block gave ~/.local/$file mode $mode, not ${installed[$file]}"
 done
 (cd / && in_new_shell "$remove")
-left=$(cd "$work/user/.local" && find . -type f)
-[[ $left == ./bin/other-program ]] || fail "the README's removal left or removed the wrong files: ${left:-nothing}"
-echo "the README's blocks install ${installed[*]} under ~/.local and remove them alone"
+left=$(cd "$work/user/.local" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[[ $left == "$(printf '%s\n' "${others[@]}")" ]] ||
+    fail "README.md's removal block left or removed the wrong files: ${left//$'\n'/ }; it should leave exactly: ${others[*]}"
+own=$(cd "$work/user/.local" && find . -name torvikan | sed 's|^\./||')
+[[ -z $own ]] || fail "README.md's removal block left the folders ${own//$'\n'/ }"
+echo "the README's blocks install ${!installed[*]} under ~/.local, with modes ${installed[*]}, and remove them alone, leaving ${others[*]}"
 
 printf '\n--- the checks catch faulty downloads\n'
-python3 $here/check_faults.py "$dist" "$version"
+/usr/bin/python3 $here/check_faults.py "$dist" "$version"
 printf '\ndownloads: all %d files in %s checked\n' "${#expected[@]}" "$dist"

@@ -1,10 +1,13 @@
 """Shows that the download checks catch what they are for: from the good
 downloads in DIST it makes faulty copies, one fault each, and runs
-check_archive.py, check_deb.sh, check_source_archive.py or
-check_manifests.py on each. Every one must fail and name the fault. Prints
-one line per case and exits with status 1 when a check lets a fault through.
+check_archive.py, check_deb.sh, check_source_archive.py,
+check_windows_version.py or check_manifests.py on each. Every one must fail
+and name the fault. Prints one line per case and exits with status 1 when a
+check lets a fault through.
 
-usage: check_faults.py DIST VERSION
+usage: /usr/bin/python3 check_faults.py DIST VERSION
+
+Needs Debian's python3-pefile, which the system's interpreter imports.
 """
 
 import glob
@@ -18,6 +21,8 @@ import sys
 import tarfile
 import tempfile
 import zipfile
+
+import pefile
 
 from check_archive import project_home
 
@@ -227,6 +232,22 @@ def source_cases(dist: str, version: str, work: str):
         f"is not named {top}.tar.gz"
 
 
+def windows_cases(dist: str, version: str, work: str):
+    """torvikan.exe from the zip with its version resource renumbered to a
+    type that Windows does not read as one."""
+    windows = f"torvikan-{version}-x86_64-windows"
+    with zipfile.ZipFile(os.path.join(dist, f"{windows}.zip")) as archive:
+        pe = pefile.PE(data=archive.read(f"{windows}/torvikan.exe"))
+    for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if kind.id == pefile.RESOURCE_TYPE["RT_VERSION"]:
+            kind.struct.Name = 0x7FFF
+    faulty = os.path.join(work, "torvikan.exe")
+    with open(faulty, "wb") as file:
+        file.write(pe.write())
+    yield ("torvikan.exe without a version resource",
+           ["/usr/bin/python3", f"{HERE}/check_windows_version.py", faulty, version], "no version resource")
+
+
 def sha256_of(path: str) -> str:
     with open(path, "rb") as file:
         return hashlib.sha256(file.read()).hexdigest()
@@ -286,7 +307,8 @@ def main() -> int:
     let_through = 0
     with tempfile.TemporaryDirectory() as work:
         cases = [*archive_cases(dist, version, work), *deb_cases(dist, version, work),
-                 *source_cases(dist, version, work), *manifest_cases(dist, version, work)]
+                 *source_cases(dist, version, work), *windows_cases(dist, version, work),
+                 *manifest_cases(dist, version, work)]
         for description, command, said in cases:
             run = subprocess.run(command, capture_output=True, text=True)
             caught = run.returncode != 0 and said in run.stderr

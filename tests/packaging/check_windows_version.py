@@ -42,6 +42,9 @@ def version_strings(pe: pefile.PE) -> dict:
 
 
 def check_version(pe: pefile.PE, version: str) -> None:
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        expect(False, "no version resource (VS_VERSIONINFO), which packaging/windows/torvikan.rc.in gives it")
+        return
     strings = version_strings(pe)
     for key, value in sorted(strings.items()):
         print(f"  {key}: {value}")

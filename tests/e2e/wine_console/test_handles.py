@@ -1,7 +1,8 @@
 """torvikan.exe started with standard handles that a console or a launcher
 may give it: none at all, the console's output opened for writing alone (as
 cmd's `> CON` and `2> CON` open it), and NUL. launcher.exe starts it with
-the handles a test names.
+the handles a test names, and logs each start it tries again, which the
+test writes to its standard error: a failing test shows them.
 
 Wine words ERROR_INVALID_HANDLE as "Invalid handle"; Windows says "The
 handle is invalid".
@@ -26,8 +27,20 @@ LAUNCHER = os.environ.get("TORVIKAN_LAUNCHER_EXE", "build/wine-console/launcher.
 INVALID_HANDLE = b"Invalid handle"
 
 
-def launched(stdin: str, stdout: str, stderr: str):
-    return [str(Path(LAUNCHER).resolve()), stdin, stdout, stderr, windows_path(EXE)]
+def show_retries(log: Path):
+    if log.exists():
+        sys.stderr.write(log.read_text(errors="replace"))
+
+
+def launched(test: unittest.TestCase, stdin: str, stdout: str, stderr: str) -> str:
+    """The command that starts torvikan.exe through the launcher with those
+    handles, for the test: the launcher's retries go into a log of the
+    test's own, which it shows at its end."""
+    folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-launcher-"))
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    test.addCleanup(show_retries, folder / "retries")
+    return wine_command(str(Path(LAUNCHER).resolve()), windows_path(folder / "retries"),
+                        stdin, stdout, stderr, windows_path(EXE))
 
 
 def crlf(text: bytes) -> bytes:
@@ -43,7 +56,7 @@ class MissingHandles(unittest.TestCase):
         folder = Path(tempfile.mkdtemp(prefix="torvikan-wine-handles-"))
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         out, err = folder / "out", folder / "err"
-        command = f"printf '42\\n' | {wine_command(*launched(stdin, stdout, stderr))} >{out} 2>{err}"
+        command = f"printf '42\\n' | {launched(self, stdin, stdout, stderr)} >{out} 2>{err}"
         console = WineConsole(command, self._testMethodName + stdin + stdout + stderr)
         self.addCleanup(console.close)
         # Only the files count here, not what the screen shows.
@@ -87,7 +100,7 @@ class ConsoleOpenedForWriting(unittest.TestCase):
     GetConsoleMode fails, is still the console and gets UTF-16."""
 
     def start(self, stdin: str, stdout: str, stderr: str) -> WineConsole:
-        command = wine_command(*launched(stdin, stdout, stderr))
+        command = launched(self, stdin, stdout, stderr)
         console = WineConsole(command, self._testMethodName + stdin + stdout + stderr)
         self.addCleanup(console.close)
         return console
