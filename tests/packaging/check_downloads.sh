@@ -24,10 +24,10 @@
 #     from the source archive with Homebrew's CMake arguments, and its test);
 #   - a plain `cmake --install` of the x86-64 Linux build, as a user who
 #     builds from source makes one (check_install.sh);
-#   - the README's install of the x86-64 .tar.gz and its removal, each block
-#     run alone in a new shell: each file installed with its mode, and the
-#     removal leaving another program's file in every folder it touches,
-#     and no folder of torvikan's;
+#   - the README's install of the x86-64 .tar.gz and its removal, and its
+#     removal of a `cmake --install`, each block run alone in a new shell:
+#     each file installed with its mode, and each removal leaving another
+#     program's file in every folder it touches, and no folder of torvikan's;
 #   - and then that these checks catch a faulty copy of a download
 #     (check_faults.py).
 #
@@ -228,7 +228,7 @@ fi
 printf '\n--- a plain install\n'
 bash $here/check_install.sh build/dist/x86_64-linux
 
-printf '\n--- the README'"'"'s install and removal of the .tar.gz, each in a new shell\n'
+printf '\n--- the README'"'"'s installs and removals, each in a new shell\n'
 # The README's first block of shell commands that holds the text given, as
 # the docs checks read the blocks.
 readme_block() {
@@ -241,27 +241,45 @@ sys.exit(f"README.md has no block of shell commands with {sys.argv[1]!r}") if no
 in_new_shell() {
     env -i HOME="$work/user" PATH=/usr/bin:/bin bash -euo pipefail -c "$1"
 }
-# What the install puts under ~/.local, with its mode. Another program's
-# file stands in every folder under the prefix that holds one of torvikan's
-# or its folders, but torvikan's own: the removal must leave each one.
-declare -A installed=([bin/torvikan]=755 [share/man/man1/torvikan.1]=644 [share/licenses/torvikan/LICENSE]=644)
-others=()
-for file in "${!installed[@]}"; do
-    folder=$(dirname "$file")
-    while [[ $folder != . ]]; do
-        [[ $(basename "$folder") == torvikan ]] || others+=("$folder/other-program")
-        folder=$(dirname "$folder")
+# Puts another program's file in every folder under ~/.local that holds one
+# of the files given, or one of their folders, but torvikan's own: a removal
+# must leave each one. Sets `others`.
+plant_others() {
+    others=()
+    local file folder
+    for file in "$@"; do
+        folder=$(dirname "$file")
+        while [[ $folder != . ]]; do
+            [[ $(basename "$folder") == torvikan ]] || others+=("$folder/other-program")
+            folder=$(dirname "$folder")
+        done
     done
-done
-mapfile -t others < <(printf '%s\n' "${others[@]}" | LC_ALL=C sort -u)
+    mapfile -t others < <(printf '%s\n' "${others[@]}" | LC_ALL=C sort -u)
+    for file in "${others[@]}"; do
+        mkdir -p "$(dirname "$work/user/.local/$file")"
+        touch "$work/user/.local/$file"
+    done
+}
+# Runs the README's removal block that holds the text given, from /, and
+# checks that it left exactly the other programs' files and no folder of
+# torvikan's.
+check_removal() {
+    local block left own
+    block=$(readme_block "$1")
+    (cd / && in_new_shell "$block")
+    left=$(cd "$work/user/.local" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    [[ $left == "$(printf '%s\n' "${others[@]}")" ]] ||
+        fail "README.md's removal block with $1 left or removed the wrong files: ${left//$'\n'/ }; it should leave exactly: ${others[*]}"
+    own=$(cd "$work/user/.local" && find . -name torvikan | sed 's|^\./||')
+    [[ -z $own ]] || fail "README.md's removal block with $1 left the folders ${own//$'\n'/ }"
+}
+
+# The .tar.gz: what its install puts under ~/.local, with its mode.
+declare -A installed=([bin/torvikan]=755 [share/man/man1/torvikan.1]=644 [share/licenses/torvikan/LICENSE]=644)
+plant_others "${!installed[@]}"
 mkdir -p "$work/user/downloads"
-for file in "${others[@]}"; do
-    mkdir -p "$(dirname "$work/user/.local/$file")"
-    touch "$work/user/.local/$file"
-done
 cp "$dist/torvikan-$version-x86_64-linux.tar.gz" "$work/user/downloads/"
 install=$(readme_block 'tar -xzf')
-remove=$(readme_block 'rm -r')
 (cd "$work/user/downloads" && in_new_shell "$install")
 for file in "${!installed[@]}"; do
     [[ -f $work/user/.local/$file ]] || fail "README.md's install block put no ~/.local/$file"
@@ -269,13 +287,16 @@ for file in "${!installed[@]}"; do
     [[ $mode == "${installed[$file]}" ]] ||
         fail "README.md's install block gave ~/.local/$file mode $mode, not ${installed[$file]}"
 done
-(cd / && in_new_shell "$remove")
-left=$(cd "$work/user/.local" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-[[ $left == "$(printf '%s\n' "${others[@]}")" ]] ||
-    fail "README.md's removal block left or removed the wrong files: ${left//$'\n'/ }; it should leave exactly: ${others[*]}"
-own=$(cd "$work/user/.local" && find . -name torvikan | sed 's|^\./||')
-[[ -z $own ]] || fail "README.md's removal block left the folders ${own//$'\n'/ }"
+check_removal 'rm -r'
 echo "the README's blocks install ${!installed[*]} under ~/.local, with modes ${installed[*]}, and remove them alone, leaving ${others[*]}"
+
+# A build's `cmake --install` under ~/.local, and the README's removal of it.
+rm -rf "$work/user/.local"
+cmake --install build/dist/x86_64-linux --prefix "$work/user/.local" --strip >/dev/null
+mapfile -t built < <(sed "s|^$work/user/.local/||" build/dist/x86_64-linux/install_manifest.txt)
+plant_others "${built[@]}"
+check_removal 'torvikan.1.gz'
+echo "the README's removal of a cmake --install takes ${built[*]} under ~/.local, leaving ${others[*]}"
 
 printf '\n--- the checks catch faulty downloads\n'
 /usr/bin/python3 $here/check_faults.py "$dist" "$version"
