@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../unit/whole_text.hpp"
 #include "invite/access_levels.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (level == nullptr) {
         return 0;
     }
-    std::string link;
-    for (const std::string_view piece : torvikan::compose_invite_link(id, *level)) {
-        link += piece;
-    }
+    const std::string link = torvikan::joined(torvikan::compose_invite_link(id, *level));
     const std::string_view view = link;
     if (!view.starts_with(torvikan::as1) || !view.ends_with(level->tail) ||
         link.size() != torvikan::as1.size() + id.size() + level->tail.size() ||

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "whole_text.hpp"
 
 namespace torvikan {
 namespace {
@@ -37,14 +38,6 @@ void PrintTo(const link_case& c, std::ostream* out) {
         }
         *out << ']';
     }
-}
-
-std::string joined(const invite_link& link) {
-    std::string text;
-    for (const std::string_view piece : link) {
-        text += piece;
-    }
-    return text;
 }
 
 class invite_link_case : public testing::TestWithParam<link_case> {};
