@@ -45,6 +45,7 @@ import unicodedata
 from pathlib import Path
 from typing import NamedTuple
 
+from check_names import line_of
 from permission_tables import FLAGS, LISTED_BITS, read_levels
 
 BANNER_CUT = "  … the banner again …\n"
@@ -292,17 +293,10 @@ def check_readme_labels(path: str, prose: str, texts: dict) -> list:
             + (check_labels(path, elsewhere, texts, "`{}`") if elsewhere else []))
 
 
-def hand_written_markdown(path: str) -> str:
-    """The README without its code blocks and its permission table, which
-    permission_tables.py holds to the fixtures."""
-    text = Path(path).read_text(encoding="utf-8")
-    text = re.sub(r"```.*?```", "", text, flags=re.DOTALL)
-    return re.sub(r"<!-- permission table:.*?<!-- end of permission table -->", "", text, flags=re.DOTALL)
-
-
 def hand_written_markdown_lines(path: str) -> str:
-    """The README with its code blocks and its permission table made empty
-    lines, line for line."""
+    """The README with its code blocks and its permission table, which
+    permission_tables.py holds to the fixtures, made empty lines, line for
+    line."""
     text = Path(path).read_text(encoding="utf-8")
     return re.sub(r"```.*?```|<!-- permission table:.*?<!-- end of permission table -->",
                   lambda block: "\n" * block.group(0).count("\n"), text, flags=re.DOTALL)
@@ -314,7 +308,7 @@ def check_level_list(path: str, texts: dict) -> list:
     for each level in link_tails.txt's order. A list counts as the levels'
     when one of its items starts with a label that names a level."""
     lists, items = [], []
-    for line in hand_written_markdown(path).splitlines():
+    for line in hand_written_markdown_lines(path).splitlines():
         labelled = re.match(r"[-*+]\s+(?:\*\*)?`([^`]+)`", line)
         if labelled:
             items.append(labelled.group(1))
@@ -325,10 +319,6 @@ def check_level_list(path: str, texts: dict) -> list:
     lists.append(items)
     lists = [found for found in lists if set(found) & set(texts["tails"])]
     return check_labels(path, lists, texts, "- **`{}`** ...", " in a list of what each level means")
-
-
-def line_of(text: str, offset: int) -> int:
-    return text.count("\n", 0, offset) + 1
 
 
 def clauses(text: str):
@@ -344,12 +334,6 @@ def clauses(text: str):
         if words.strip():
             yield line_of(text, start + len(piece) - len(words.lstrip())), " ".join(words.split())
         start = end
-
-
-def readme_lines(path: str) -> str:
-    """The README with its code blocks made empty lines, line for line."""
-    text = Path(path).read_text(encoding="utf-8")
-    return re.sub(r"```.*?```", lambda block: "\n" * block.group(0).count("\n"), text, flags=re.DOTALL)
 
 
 # A shell gives a program that a signal ended the status 128 and the
@@ -582,7 +566,7 @@ def main() -> int:
     texts = fixtures(Path(folder))
     messages = texts["stop messages"]
     prose = readme_prose(readme)
-    readme_text, manual_text_lines = readme_lines(readme), manual_lines(manual)
+    readme_text, manual_text_lines = hand_written_markdown_lines(readme), manual_lines(manual)
     problems = (check_readme(readme, texts) + check_manual(manual, texts)
                 + check_countdown_prose(readme, prose, texts)
                 + check_countdown_prose(manual, manual_prose(manual), texts)
