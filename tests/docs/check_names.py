@@ -20,6 +20,7 @@ checked down to the folder a preset makes.
 usage: check_names.py SOURCE_DIR DOCUMENT...
 """
 
+import functools
 import json
 import os
 import re
@@ -174,6 +175,7 @@ def joined(text: str) -> str:
     return "".join(chars)
 
 
+@functools.cache
 def anchors(path: Path) -> set:
     """The anchors of a Markdown file's headings, as GitHub makes them: in
     lower case, without punctuation, spaces made hyphens, and a heading's
